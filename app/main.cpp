@@ -1,0 +1,96 @@
+// The game executable: a window on desktops and phones, or headless frames for bots and CI.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/app/FrameLoop.h"
+#include "engine/app/Window.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    double seconds = 10;
+    std::optional<uint32_t> seed;
+    std::string assets;
+    std::string dataDir;
+    std::string scene = "scenes/Main";
+    std::string logLevel = "warning";
+};
+
+engine::LogLevel ParseLevel(const std::string& name) {
+    if (name == "info") return engine::LogLevel::Info;
+    if (name == "error") return engine::LogLevel::Error;
+    if (name == "off") return engine::LogLevel::Off;
+    return engine::LogLevel::Warning;
+}
+
+// Pins the clock so that its low 32 bits (the game's seeds) are the given seed.
+void PinSeed(uint32_t seed) {
+    const int64_t base = engine::Clock::ToTicks({2026, 1, 1, 12, 0, 0, 0});
+    engine::Clock::Pin((base & ~int64_t{0xFFFFFFFF}) | seed);
+    engine::Random::InitState(seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Lanternfall: descend a dark dungeon, floor by floor."};
+    Options o;
+    cli.add_flag("--headless", o.headless, "Run without a window, with fixed-time frames");
+    cli.add_option("--seconds", o.seconds, "Seconds of game time to run headless (default 10)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", o.seed, "Pin the clock and random generator so the run replays exactly");
+    cli.add_option("--assets", o.assets, "Folder holding streaming/ and resources/ (default: the shipped assets)");
+    cli.add_option("--data-dir", o.dataDir, "Persistent data folder (default ~/.local/share/lanternfall)");
+    cli.add_option("--scene", o.scene, "Scene resource to load (default scenes/Main)");
+    cli.add_option("--log-level", o.logLevel, "info, warning (default), error or off")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    CLI11_PARSE(cli, argc, argv);
+
+    engine::Log::SetLevel(ParseLevel(o.logLevel));
+    if (!o.assets.empty()) engine::Paths::SetAssets(o.assets);
+    if (!o.dataDir.empty()) engine::Paths::SetPersistentData(o.dataDir);
+    if (o.seed) PinSeed(*o.seed);
+
+    std::unique_ptr<engine::Window> window;
+    if (!o.headless) {
+        std::string error;
+        window = engine::Window::Open("Lanternfall", 1280, 720, &error);
+        if (!window) {
+            fmt::print(stderr,
+                       "lanternfall: cannot open a window: {}\n"
+                       "There seems to be no display. To run without one:\n"
+                       "  lanternfall --headless --seconds 10\n",
+                       error.empty() ? "no video device" : error);
+            return 2;
+        }
+    }
+
+    engine::Scene scene;
+    if (!engine::LoadSceneFile(scene, o.scene)) {
+        fmt::print(stderr, "lanternfall: cannot load the scene \"{}\" (see the errors above)\n", o.scene);
+        return 1;
+    }
+    engine::FrameLoop loop(scene);
+
+    if (o.headless) {
+        engine::HeadlessRunner runner(loop);
+        const int64_t frames = runner.RunSeconds(o.seconds);
+        fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n", frames,
+                   engine::Time::time(), scene.objectCount());
+        return 0;
+    }
+    window->Run(loop);
+    return 0;
+}

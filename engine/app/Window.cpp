@@ -1,0 +1,68 @@
+#include "engine/app/Window.h"
+
+#include <SDL.h>
+
+#include "engine/app/FrameLoop.h"
+
+namespace engine {
+
+Window::~Window() {
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    // SDL falls back to drivers that show nothing when there is no display; say so instead.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                                      SDL_strcmp(driver, "evdev") == 0);
+    if (invisible && !(asked && SDL_strcmp(asked, driver) == 0)) {
+        if (error) *error = std::string("no display (the only video driver is \"") + driver + "\")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        if (error) *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<Window> window(new Window());
+    window->window_ = w;
+    window->width_ = width;
+    window->height_ = height;
+    return window;
+}
+
+bool Window::PumpEvents() {
+    SDL_Event e;
+    bool open = true;
+    // Input systems read the events they need through SDL's own queue state; here only the
+    // window's life is handled.
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) open = false;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width_, &height_);
+    return open;
+}
+
+void Window::Run(FrameLoop& loop) {
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (PumpEvents() && !Application::quitRequested()) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float dt = static_cast<float>((now - last) / freq);
+        last = now;
+        loop.Tick(dt);
+        // Without vsync from a renderer, pace at about 60 frames per second.
+        const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+        if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+    }
+}
+
+}  // namespace engine

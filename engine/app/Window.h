@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class FrameLoop;
+
+// The desktop or phone window and its event pump. Open fails with a readable reason when
+// there is no display.
+class Window {
+public:
+    ~Window();
+    // Opens a window; none, with the reason in *error, when the video system cannot start.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string* error);
+
+    // Handles pending events; false once the user closed the window.
+    bool PumpEvents();
+    // Runs the frame loop until the window closes or the game quits, with vsync pacing.
+    void Run(FrameLoop& loop);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The platform window (an SDL_Window*), for the renderer.
+    void* native() const { return window_; }
+
+private:
+    Window() = default;
+    void* window_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,379 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Guard.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// ---- HookList ----
+
+void HookList::Add(Component* c) {
+    const Item item{c->sequence(), c};
+    if (walking_ > 0) {
+        pending_.push_back(item);
+        return;
+    }
+    auto it = std::lower_bound(items_.begin(), items_.end(), item.seq,
+                               [](const Item& a, uint64_t s) { return a.seq < s; });
+    if (it != items_.end() && it->seq == item.seq) {
+        if (!it->c) --removed_;
+        it->c = c;
+        return;
+    }
+    items_.insert(it, item);
+}
+
+void HookList::Remove(Component* c) {
+    const uint64_t seq = c->sequence();
+    auto it = std::lower_bound(items_.begin(), items_.end(), seq,
+                               [](const Item& a, uint64_t s) { return a.seq < s; });
+    if (it != items_.end() && it->seq == seq && it->c) {
+        it->c = nullptr;
+        ++removed_;
+        if (walking_ == 0) Settle();
+        return;
+    }
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [&](const Item& i) { return i.c == c; }),
+                   pending_.end());
+}
+
+void HookList::Settle() {
+    if (removed_ > 0 && removed_ * 4 >= items_.size()) {
+        items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !i.c; }),
+                     items_.end());
+        removed_ = 0;
+    }
+    if (pending_.empty()) return;
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (const Item& i : pending) Add(i.c);
+}
+
+// ---- RoutineScheduler ----
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() { entries_.clear(); }
+
+size_t RoutineScheduler::count() const {
+    return std::count_if(entries_.begin(), entries_.end(),
+                         [](const auto& e) { return !e->finished; });
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    auto entry = std::make_unique<Entry>();
+    entry->id = nextId_++;
+    entry->owner = &owner;
+    entry->routine = std::move(routine);
+    Entry& e = *entry;
+    entries_.push_back(std::move(entry));
+    ++owner.routineCount_;
+    const RoutineHandle handle{e.id};
+    // The entry may move in memory if the first step starts more routines; find it again.
+    const uint64_t id = e.id;
+    Step(e);
+    (void)id;
+    return handle;
+}
+
+bool RoutineScheduler::Step(Entry& e) {
+    ++running_;
+    bool alive = false;
+    Guard("routine", [&] { alive = e.routine.Resume(); });
+    --running_;
+    if (e.finished) return false;  // stopped from inside its own step
+    if (!alive) {
+        Finish(e);
+        return false;
+    }
+    e.wait = e.routine.PendingWait();
+    e.wakeFrame = Time::frameCount() + 1;
+    if (e.wait.kind == Wait::Kind::Seconds) e.wakeTime = Time::time() + e.wait.seconds;
+    if (e.wait.kind == Wait::Kind::SecondsRealtime)
+        e.wakeTime = Time::unscaledTime() + e.wait.seconds;
+    return true;
+}
+
+void RoutineScheduler::Finish(Entry& e) {
+    if (e.finished) return;
+    e.finished = true;
+    if (e.owner && e.owner->routineCount_ > 0) --e.owner->routineCount_;
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    if (!handle) return;
+    for (auto& e : entries_)
+        if (e->id == handle.id) {
+            Finish(*e);
+            break;
+        }
+    if (running_ == 0) Sweep();
+}
+
+void RoutineScheduler::StopAll(Component& owner) {
+    for (auto& e : entries_)
+        if (e->owner == &owner) Finish(*e);
+    if (running_ == 0) Sweep();
+}
+
+void RoutineScheduler::Run() {
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n && i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (e.finished) continue;
+        if (Time::frameCount() < e.wakeFrame) continue;
+        if (e.wait.kind == Wait::Kind::Seconds && Time::time() < e.wakeTime) continue;
+        if (e.wait.kind == Wait::Kind::SecondsRealtime && Time::unscaledTime() < e.wakeTime)
+            continue;
+        if (!e.owner->sceneObject().activeInHierarchy()) {
+            Finish(e);
+            continue;
+        }
+        Step(e);
+    }
+    Sweep();
+}
+
+void RoutineScheduler::Sweep() {
+    if (running_ > 0) return;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const auto& e) { return e->finished; }),
+                   entries_.end());
+}
+
+// ---- Scene ----
+
+Scene::Scene() {
+    if (!current_) current_ = this;
+}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    routines_.Clear();
+    // Every component gets its disable and destroy hooks, roots in order.
+    while (!roots_.empty()) {
+        SceneObject& root = roots_.front()->sceneObject();
+        DestroyNow(root);
+    }
+    objects_.clear();
+    systemByType_.clear();
+    systems_.clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* raw = object.get();
+    raw->sequence_ = nextSequence_++;
+    raw->sceneIndex_ = objects_.size();
+    objects_.push_back(std::move(object));
+    roots_.push_back(&raw->transform_);
+    if (parent) raw->transform_.SetParent(parent, false);
+    return raw;
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    WalkHierarchy([&](SceneObject& o) {
+        if (o.activeInHierarchy() && o.CompareTag(tag)) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> all;
+    WalkHierarchy([&](SceneObject& o) {
+        if (o.activeInHierarchy() && o.CompareTag(tag)) all.push_back(&o);
+        return false;
+    });
+    return all;
+}
+
+SceneObject* Scene::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+        const size_t slash = nameOrPath.find('/');
+        const std::string_view rootName = nameOrPath.substr(0, slash);
+        for (Transform* r : roots_) {
+            if (r->sceneObject().name() != rootName) continue;
+            Transform* t = slash == std::string_view::npos ? r : r->Find(nameOrPath.substr(slash + 1));
+            if (t && t->sceneObject().activeInHierarchy()) return &t->sceneObject();
+        }
+        return nullptr;
+    }
+    SceneObject* found = nullptr;
+    WalkHierarchy([&](SceneObject& o) {
+        if (o.activeInHierarchy() && o.name() == nameOrPath) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
+    SceneSystem* raw = system.get();
+    systemByType_[type] = raw;
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), raw->order(),
+                               [](int order, const auto& s) { return order < s->order(); });
+    systems_.insert(at, std::move(system));
+}
+
+void Scene::Register(Component& c) {
+    if (c.hooks_ & kHookUpdate) update_.Add(&c);
+    if (c.hooks_ & kHookLateUpdate) lateUpdate_.Add(&c);
+}
+
+void Scene::Unregister(Component& c) {
+    if (c.hooks_ & kHookUpdate) update_.Remove(&c);
+    if (c.hooks_ & kHookLateUpdate) lateUpdate_.Remove(&c);
+}
+
+void Scene::QueueStart(Component& c) {
+    c.startQueued_ = true;
+    startQueue_.emplace_back(&c);
+}
+
+void Scene::QueueDestroy(SceneObject& o) { destroyQueue_.emplace_back(&o); }
+
+void Scene::QueueDestroy(Component& c) { componentDestroyQueue_.emplace_back(&c); }
+
+// Walks a snapshot: systems index by position, so a system added by a hook waits a frame.
+#define LF_FOR_EACH_SYSTEM(call)                                      \
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) {            \
+        SceneSystem& s = *systems_[i];                                \
+        Guard("system", [&] { s.call; });                             \
+    }
+
+void Scene::RunInput() { LF_FOR_EACH_SYSTEM(OnInput()) }
+
+void Scene::RunStart() {
+    // Starts queued by a start hook run next frame, so walk a snapshot.
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& weak : queue) {
+        Component* c = weak.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        Guard("OnStart", [&] { c->OnStart(); });
+    }
+}
+
+void Scene::RunUpdate() {
+    update_.ForEach([](Component& c) {
+        if (c.startQueued_ && !c.started_) return;  // its start comes first, next frame
+        Guard("OnUpdate", [&] { c.OnUpdate(); });
+    });
+    LF_FOR_EACH_SYSTEM(OnUpdate())
+}
+
+void Scene::RunRoutines() { routines_.Run(); }
+
+void Scene::RunTweens() { LF_FOR_EACH_SYSTEM(OnTweens()) }
+
+void Scene::RunFixedStep(float dt) { LF_FOR_EACH_SYSTEM(OnFixedStep(dt)) }
+
+void Scene::RunAnimate() { LF_FOR_EACH_SYSTEM(OnAnimate()) }
+
+void Scene::RunLateUpdate() {
+    lateUpdate_.ForEach([](Component& c) { Guard("OnLateUpdate", [&] { c.OnLateUpdate(); }); });
+}
+
+void Scene::RunRender() { LF_FOR_EACH_SYSTEM(OnRender()) }
+
+#undef LF_FOR_EACH_SYSTEM
+
+void Scene::FlushDestroys() {
+    // Destroy hooks may destroy more; go on until nothing is queued.
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+        auto components = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& weak : components)
+            if (Component* c = weak.get()) DestroyComponentNow(*c);
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& weak : objects)
+            if (SceneObject* o = weak.get()) DestroyNow(*o);
+    }
+}
+
+void Scene::Awaken(SceneObject& root) {
+    std::vector<Weak<SceneObject>> order;
+    std::vector<Transform*> stack{&root.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.emplace_back(&t->sceneObject());
+        const auto& ch = t->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    for (auto& weak : order) {
+        SceneObject* o = weak.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        if (o->observer_) o->observer_->OnActiveInHierarchyChanged(*o, true);
+        for (size_t i = 0; i < o->components_.size(); ++i) o->ActivateComponent(*o->components_[i]);
+    }
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    SceneObject& o = c.sceneObject();
+    o.DeactivateComponent(c);
+    c.StopAllRoutines();
+    if (c.created_ && (c.hooks_ & kHookDestroy)) Guard("OnDestroy", [&] { c.OnDestroy(); });
+    auto& list = o.components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Scene::RunDestroyHooks(SceneObject& o) {
+    o.destroyPending_ = true;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        o.DeactivateComponent(c);
+        c.StopAllRoutines();
+    }
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.created_ && (c.hooks_ & kHookDestroy)) Guard("OnDestroy", [&] { c.OnDestroy(); });
+    }
+    // Children may be re-parented by a hook; walk a copy.
+    auto children = o.transform_.children();
+    for (Transform* child : children) RunDestroyHooks(child->sceneObject());
+}
+
+void Scene::DestroyNow(SceneObject& o) {
+    Weak<SceneObject> weak(&o);
+    RunDestroyHooks(o);
+    if (!weak) return;
+    o.transform_.DetachFromParent();
+    o.transform_.parent_ = nullptr;
+    Free(o);
+}
+
+void Scene::Free(SceneObject& o) {
+    auto children = o.transform_.children_;
+    for (Transform* child : children) {
+        child->parent_ = nullptr;
+        Free(child->sceneObject());
+    }
+    for (auto& c : o.components_) c->MarkDestroyed();
+    o.MarkDestroyed();
+    const size_t index = o.sceneIndex_;
+    if (index < objects_.size() && objects_[index].get() == &o) {
+        std::unique_ptr<SceneObject> owned = std::move(objects_[index]);
+        if (index + 1 != objects_.size()) {
+            objects_[index] = std::move(objects_.back());
+            objects_[index]->sceneIndex_ = index;
+        }
+        objects_.pop_back();
+        // Components go before the object so that their destructors may still reach it.
+        owned->components_.clear();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,230 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Scene;
+
+// A per-scene service the frame loop calls at its stages (physics world, animators, renderer).
+// Made on first use by Scene::GetSystem.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // Lower runs first within a stage.
+    virtual int order() const { return 0; }
+    // Stage 1: input and the UI event system.
+    virtual void OnInput() {}
+    // Stage 2, right after the components' per-frame steps.
+    virtual void OnUpdate() {}
+    // Stage 3, after routines: tweens.
+    virtual void OnTweens() {}
+    // Stage 4: one fixed step of `dt` seconds; may run several times per frame or none.
+    virtual void OnFixedStep(float dt) { (void)dt; }
+    // Stage 5, before the late per-frame step: animators.
+    virtual void OnAnimate() {}
+    // Stage 6: drawing.
+    virtual void OnRender() {}
+};
+
+// Runs the routines started on components.
+class RoutineScheduler {
+public:
+    ~RoutineScheduler();
+    // Runs the first step of the routine now and keeps it if it waits.
+    RoutineHandle Start(Component& owner, Routine routine);
+    void Stop(RoutineHandle handle);
+    void StopAll(Component& owner);
+    // Resumes every routine whose wait is over (stage 3).
+    void Run();
+    size_t count() const;
+    void Clear();
+
+private:
+    struct Entry {
+        uint64_t id = 0;
+        Component* owner = nullptr;
+        Routine routine;
+        Wait wait;
+        double wakeTime = 0;
+        int64_t wakeFrame = 0;
+        bool finished = false;
+    };
+    // Steps one entry; false when it finished or failed.
+    bool Step(Entry& e);
+    void Finish(Entry& e);
+    void Sweep();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    uint64_t nextId_ = 1;
+    int running_ = 0;
+};
+
+// Components of one hook kind, in creation order; safe to change while it is being walked.
+class HookList {
+public:
+    void Add(Component* c);
+    void Remove(Component* c);
+    template <class F>
+    void ForEach(F&& f) {
+        ++walking_;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (Component* c = items_[i].c) f(*c);
+        --walking_;
+        if (walking_ == 0) Settle();
+    }
+    size_t size() const { return items_.size() - removed_ + pending_.size(); }
+
+private:
+    struct Item {
+        uint64_t seq;
+        Component* c;
+    };
+    void Settle();
+    std::vector<Item> items_;
+    std::vector<Item> pending_;
+    size_t removed_ = 0;
+    int walking_ = 0;
+};
+
+// The one world of objects. Owns every scene object, its update lists, its routines and its
+// systems. The scene made first (or set with SetCurrent) is the one game code sees.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current() { return current_; }
+    static void SetCurrent(Scene* scene) { current_ = scene; }
+
+    // A new active object at the origin, under `parent` (a root when null).
+    SceneObject* CreateObject(std::string name = "Object", Transform* parent = nullptr);
+    const std::vector<Transform*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+
+    // The first component of type T in hierarchy order on an active object (and enabled,
+    // for components), or any when includeInactive.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    // The first active object with the tag, in hierarchy order.
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // An active object by name, or by a "root/child" path when the text holds a '/'.
+    SceneObject* Find(std::string_view nameOrPath) const;
+
+    // The system of type T, made (with this scene) on first use.
+    template <class T>
+    T& GetSystem();
+    template <class T>
+    T* FindSystem() const;
+
+    RoutineScheduler& routines() { return routines_; }
+
+    // Frame stages, called by the frame loop in this order.
+    void RunInput();
+    void RunStart();
+    void RunUpdate();
+    void RunRoutines();
+    void RunTweens();
+    void RunFixedStep(float dt);
+    void RunAnimate();
+    void RunLateUpdate();
+    void RunRender();
+    void FlushDestroys();
+
+    // Runs OnCreate and OnEnable on a subtree built with deferred hooks (templates).
+    void Awaken(SceneObject& root);
+    size_t updateCount() const { return update_.size(); }
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Component;
+
+    void Register(Component& c);
+    void Unregister(Component& c);
+    void QueueStart(Component& c);
+    void QueueDestroy(SceneObject& o);
+    void QueueDestroy(Component& c);
+    void DestroyNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void RunDestroyHooks(SceneObject& o);
+    void Free(SceneObject& o);
+    template <class F>
+    bool WalkHierarchy(F&& f) const;
+    void AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+
+    static inline Scene* current_ = nullptr;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Transform*> roots_;
+    uint64_t nextSequence_ = 1;
+    HookList update_;
+    HookList lateUpdate_;
+    std::vector<Weak<Component>> startQueue_;
+    std::vector<Weak<SceneObject>> destroyQueue_;
+    std::vector<Weak<Component>> componentDestroyQueue_;
+    RoutineScheduler routines_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::unordered_map<std::type_index, SceneSystem*> systemByType_;
+    bool tearingDown_ = false;
+};
+
+template <class F>
+bool Scene::WalkHierarchy(F&& f) const {
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (f(t->sceneObject())) return true;
+        const auto& ch = t->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    return false;
+}
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    WalkHierarchy([&](SceneObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return false;
+        for (auto& c : o.components()) {
+            auto* t = dynamic_cast<T*>(c.get());
+            if (!t || c->destroyPending_) continue;
+            if (!includeInactive && !c->enabled()) continue;
+            found = t;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+template <class T>
+T& Scene::GetSystem() {
+    auto it = systemByType_.find(typeid(T));
+    if (it != systemByType_.end()) return static_cast<T&>(*it->second);
+    auto system = std::make_unique<T>(*this);
+    T& ref = *system;
+    AddSystem(typeid(T), std::move(system));
+    return ref;
+}
+
+template <class T>
+T* Scene::FindSystem() const {
+    auto it = systemByType_.find(typeid(T));
+    return it == systemByType_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace engine

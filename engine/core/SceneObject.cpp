@@ -1,0 +1,103 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Guard.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) { layer_ = layer; }
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshHierarchyState();
+}
+
+void SceneObject::OnParentChanged() { RefreshHierarchyState(); }
+
+void SceneObject::RefreshHierarchyState() {
+    const Transform* parent = transform_.parent();
+    const bool parentActive = parent ? parent->sceneObject().activeInHierarchy_ : true;
+    std::vector<SceneObject*> changed;
+    CollectStateChanges(parentActive, changed);
+    // Every flag of the subtree is already final when the first hook runs.
+    std::vector<std::pair<Weak<SceneObject>, bool>> todo;
+    todo.reserve(changed.size());
+    for (SceneObject* o : changed) todo.emplace_back(o, o->activeInHierarchy_);
+    for (auto& [weak, state] : todo) {
+        SceneObject* o = weak.get();
+        if (!o || o->activeInHierarchy_ != state) continue;
+        o->RunActivationHooks(state);
+    }
+}
+
+void SceneObject::CollectStateChanges(bool parentActive, std::vector<SceneObject*>& changed) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) {
+        // Children follow only this object's state; unchanged here means unchanged below.
+        return;
+    }
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+    for (Transform* child : transform_.children())
+        child->sceneObject().CollectStateChanges(now, changed);
+}
+
+void SceneObject::RunActivationHooks(bool active) {
+    if (observer_) observer_->OnActiveInHierarchyChanged(*this, active);
+    // Index loop: a hook may add components.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.destroyPending_) continue;
+        if (active) {
+            ActivateComponent(c);
+        } else {
+            DeactivateComponent(c);
+            c.StopAllRoutines();
+        }
+        if (activeInHierarchy_ != active) return;
+    }
+}
+
+void SceneObject::ActivateComponent(Component& c) {
+    if (!c.created_) {
+        c.created_ = true;
+        if (c.hooks_ & kHookCreate) Guard("OnCreate", [&] { c.OnCreate(); });
+    }
+    if (!c.enabled_ || !activeInHierarchy_ || c.live_ || c.destroyPending_) return;
+    c.live_ = true;
+    scene_->Register(c);
+    if (c.hooks_ & kHookEnable) Guard("OnEnable", [&] { c.OnEnable(); });
+    if (!c.started_ && (c.hooks_ & kHookStart) && !c.startQueued_) scene_->QueueStart(c);
+}
+
+void SceneObject::DeactivateComponent(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    scene_->Unregister(c);
+    if (c.hooks_ & kHookDisable) Guard("OnDisable", [&] { c.OnDisable(); });
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c, bool deferHooks) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    raw->sequence_ = scene_->nextSequence_++;
+    if (!raw->type_) raw->type_ = TypeRegistry::Find(typeid(*raw));
+    components_.push_back(std::move(c));
+    if (!deferHooks && activeInHierarchy_) ActivateComponent(*raw);
+    return raw;
+}
+
+void SceneObject::Destroy(SceneObject* object) {
+    if (!object || object->destroyPending_) return;
+    object->destroyPending_ = true;
+    object->scene_->QueueDestroy(*object);
+}
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/core/Template.h"
+
+#include "engine/core/Files.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+
+void ReadVec3(const Json& j, Vec3& v, ReadContext& ctx) { Codec<Vec3>::Read(j, v, ctx); }
+
+}  // namespace
+
+bool ParseTemplateNode(const Json& j, TemplateNode& node, ReadContext& ctx) {
+    const size_t errorsBefore = ctx.errors().size();
+    if (!j.is_object()) {
+        ctx.Error("expected an object, got " + detail::JsonTypeName(j));
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        ReadContext::Scope scope(ctx, "." + key);
+        if (key == "name") {
+            Codec<std::string>::Read(v, node.name, ctx);
+        } else if (key == "tag") {
+            Codec<std::string>::Read(v, node.tag, ctx);
+        } else if (key == "layer") {
+            if (v.is_string()) {
+                const int layer = Layers::NameToLayer(v.get<std::string>());
+                if (layer < 0) ctx.Error("unknown layer \"" + v.get<std::string>() + "\"");
+                else node.layer = layer;
+            } else {
+                Codec<int>::Read(v, node.layer, ctx);
+                if (node.layer < 0 || node.layer >= Layers::kCount) ctx.Error("layer out of range");
+            }
+        } else if (key == "active") {
+            Codec<bool>::Read(v, node.active, ctx);
+        } else if (key == "position") {
+            ReadVec3(v, node.position, ctx);
+        } else if (key == "rotation") {
+            ReadVec3(v, node.rotation, ctx);
+        } else if (key == "scale") {
+            ReadVec3(v, node.scale, ctx);
+        } else if (key == "components") {
+            if (!v.is_array()) {
+                ctx.Error("expected a list of components");
+                continue;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
+                const Json& c = v[i];
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    ctx.Error("a component needs a \"type\"");
+                    continue;
+                }
+                TemplateNode::ComponentSpec spec;
+                const std::string type = c["type"].get<std::string>();
+                spec.type = TypeRegistry::Find(type);
+                if (!spec.type || !spec.type->isComponent) {
+                    ctx.Error("unknown component type \"" + type + "\"");
+                    continue;
+                }
+                spec.where = ctx.where();
+                spec.fields = Json::object();
+                for (auto f = c.begin(); f != c.end(); ++f) {
+                    if (f.key() == "type") continue;
+                    if (f.key() == "enabled") {
+                        ReadContext::Scope s(ctx, ".enabled");
+                        Codec<bool>::Read(f.value(), spec.enabled, ctx);
+                        continue;
+                    }
+                    spec.fields[f.key()] = f.value();
+                }
+                node.components.push_back(std::move(spec));
+            }
+        } else if (key == "children") {
+            if (!v.is_array()) {
+                ctx.Error("expected a list of children");
+                continue;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                ReadContext::Scope item(ctx, "[" + std::to_string(i) + "]");
+                TemplateNode child;
+                if (ParseTemplateNode(v[i], child, ctx)) node.children.push_back(std::move(child));
+            }
+        } else {
+            ctx.Error("unknown member");
+        }
+    }
+    return ctx.errors().size() == errorsBefore;
+}
+
+bool TemplateHasPath(const TemplateNode& node, const std::string& path) {
+    const TemplateNode* at = &node;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".") {
+            if (slash == path.size()) break;
+            continue;
+        }
+        const TemplateNode* next = nullptr;
+        for (const auto& c : at->children)
+            if (c.name == part) {
+                next = &c;
+                break;
+            }
+        if (!next) return false;
+        at = next;
+        if (slash == path.size()) break;
+    }
+    return true;
+}
+
+void CheckTemplateNode(const TemplateNode& node, ReadContext& ctx,
+                       const std::function<bool(const std::string&)>& exists) {
+    for (const auto& spec : node.components) {
+        std::unique_ptr<Component> scratch = spec.type->makeComponent();
+        // Each component reports from its own place in the file.
+        ReadContext inner(ctx.file());
+        inner.pathExists = exists;
+        {
+            ReadContext::Scope at(inner, spec.where);
+            ReadFields(*spec.type->fields, scratch.get(), spec.fields, inner, true);
+        }
+        ctx.AddErrors(inner);
+    }
+    for (const auto& child : node.children) CheckTemplateNode(child, ctx, exists);
+}
+
+SceneObject* BuildTemplateObjects(Scene& scene, const TemplateNode& node, Transform* parent,
+                                  std::vector<BuiltNode>& built) {
+    SceneObject* o = scene.CreateObject(node.name, parent);
+    o->SetTag(node.tag);
+    o->SetLayer(node.layer);
+    // Inactive before anything is attached, so that no hook runs for it.
+    o->SetActive(node.active);
+    Transform& t = o->transform();
+    t.SetLocalPosition(node.position);
+    t.SetLocalEulerAngles(node.rotation);
+    t.SetLocalScale(node.scale);
+    for (const auto& spec : node.components) {
+        std::unique_ptr<Component> c = spec.type->makeComponent();
+        c->SetEnabled(spec.enabled);
+        o->AddComponentDeferred(std::move(c));
+    }
+    built.push_back({o, &node});
+    for (const auto& child : node.children) BuildTemplateObjects(scene, child, &t, built);
+    return o;
+}
+
+void ReadTemplateFields(const std::vector<BuiltNode>& built, ReadContext& ctx) {
+    for (const BuiltNode& b : built) {
+        const auto& comps = b.object->components();
+        for (size_t i = 0; i < b.node->components.size() && i < comps.size(); ++i) {
+            const auto& spec = b.node->components[i];
+            ReadContext::Scope at(ctx, spec.where);
+            ReadFields(*spec.type->fields, comps[i].get(), spec.fields, ctx, true);
+        }
+    }
+    ctx.ResolveReferences();
+}
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(const Json& j, const std::string& path,
+                                                      ReadContext& ctx) {
+    auto t = std::make_shared<ObjectTemplate>();
+    t->path_ = path;
+    if (!ParseTemplateNode(j, t->root_, ctx)) return nullptr;
+    const TemplateNode& root = t->root_;
+    CheckTemplateNode(root, ctx, [&root](const std::string& p) { return TemplateHasPath(root, p); });
+    if (!ctx.ok()) return nullptr;
+    return t;
+}
+
+SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
+    Scene* scene = Scene::Current();
+    if (!scene) throw std::logic_error("Instantiate: there is no scene");
+    std::vector<BuiltNode> built;
+    SceneObject* root = BuildTemplateObjects(*scene, root_, parent, built);
+    root->SetName(root_.name + "(Clone)");
+    ReadContext ctx(path_);
+    ctx.resolve = [root](const std::string& p) -> SceneObject* {
+        Transform* t = root->transform().Find(p);
+        return t ? &t->sceneObject() : nullptr;
+    };
+    ReadTemplateFields(built, ctx);
+    for (const auto& e : ctx.errors()) Log::Error("{}", e);
+    scene->Awaken(*root);
+    return root;
+}
+
+SceneObject* ObjectTemplate::Instantiate(const Vec3& position, const Quat& rotation,
+                                         Transform* parent) const {
+    Scene* scene = Scene::Current();
+    if (!scene) throw std::logic_error("Instantiate: there is no scene");
+    std::vector<BuiltNode> built;
+    SceneObject* root = BuildTemplateObjects(*scene, root_, parent, built);
+    root->SetName(root_.name + "(Clone)");
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+    ReadContext ctx(path_);
+    ctx.resolve = [root](const std::string& p) -> SceneObject* {
+        Transform* t = root->transform().Find(p);
+        return t ? &t->sceneObject() : nullptr;
+    };
+    ReadTemplateFields(built, ctx);
+    for (const auto& e : ctx.errors()) Log::Error("{}", e);
+    scene->Awaken(*root);
+    return root;
+}
+
+bool LoadSceneJson(Scene& scene, const Json& j, const std::string& file) {
+    ReadContext ctx(file);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        ctx.Error("a scene is {\"objects\": [ ... ]}");
+        Log::Error("{}", ctx.ErrorText());
+        return false;
+    }
+    // A virtual root holds the scene's roots so that paths start with a root's name.
+    TemplateNode sceneRoot;
+    const Json& objects = j["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ReadContext::Scope at(ctx, "objects[" + std::to_string(i) + "]");
+        TemplateNode node;
+        if (ParseTemplateNode(objects[i], node, ctx)) sceneRoot.children.push_back(std::move(node));
+    }
+    if (ctx.ok())
+        CheckTemplateNode(sceneRoot, ctx, [&](const std::string& p) { return TemplateHasPath(sceneRoot, p); });
+    if (!ctx.ok()) {
+        Log::Error("{}", ctx.ErrorText());
+        return false;
+    }
+    std::vector<BuiltNode> built;
+    std::vector<SceneObject*> roots;
+    for (const auto& node : sceneRoot.children) {
+        roots.push_back(BuildTemplateObjects(scene, node, nullptr, built));
+    }
+    ReadContext live(file);
+    live.resolve = [&roots](const std::string& p) -> SceneObject* {
+        std::string rest = p;
+        if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        const size_t slash = rest.find('/');
+        const std::string rootName = rest.substr(0, slash);
+        for (SceneObject* r : roots) {
+            if (r->name() != rootName) continue;
+            if (slash == std::string::npos) return r;
+            if (Transform* t = r->transform().Find(rest.substr(slash + 1))) return &t->sceneObject();
+        }
+        return nullptr;
+    };
+    ReadTemplateFields(built, live);
+    for (const auto& e : live.errors()) Log::Error("{}", e);
+    for (SceneObject* r : roots) scene.Awaken(*r);
+    return true;
+}
+
+bool LoadSceneFile(Scene& scene, const std::string& resourcePath) {
+    const std::string file = Paths::Join(Paths::Resources(), resourcePath + ".scene.json");
+    std::string error;
+    auto text = Files::ReadAll(file, &error);
+    if (!text) {
+        Log::Error("{}: cannot read the scene: {}", file, error);
+        return false;
+    }
+    std::string parseError;
+    Json j = ParseJson(*text, &parseError);
+    if (j.is_discarded()) {
+        Log::Error("{}: {}", file, parseError);
+        return false;
+    }
+    return LoadSceneJson(scene, j, file);
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+float WrapDegrees(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a < 0) a += 360.0f;
+    // Rounding may give 360 for a tiny negative angle.
+    if (a >= 360.0f) a -= 360.0f;
+    return a;
+}
+}  // namespace
+
+Quat QuatFromEuler(const Vec3& degrees) {
+    const Vec3 r = glm::radians(degrees);
+    return glm::normalize(glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z)));
+}
+
+Vec3 EulerFromQuat(const Quat& q) {
+    float y = 0, x = 0, z = 0;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(glm::normalize(q)), y, x, z);
+    Vec3 d = glm::degrees(Vec3(x, y, z));
+    // Drop float noise so that a rotation of 90 degrees reads back as 90.
+    for (int i = 0; i < 3; ++i) {
+        const float rounded = std::round(d[i] * 1e4f) / 1e4f;
+        d[i] = WrapDegrees(rounded);
+    }
+    return d;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+    ++worldVersion_;
+    // A dirty node's descendants are dirty already, so the walk stops there.
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (Transform* c : children_) c->MarkWorldDirty();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (!worldDirty_) return world_;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldDirty_ = false;
+    return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vec3& p) {
+    if (!parent_) return SetLocalPosition(p);
+    SetLocalPosition(parent_->InverseTransformPoint(p));
+}
+
+Quat Transform::rotation() const {
+    localToWorldMatrix();
+    return worldRotation_;
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (!parent_) return SetLocalRotation(q);
+    SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+}
+
+Vec3 Transform::lossyScale() const {
+    const glm::mat3 m(localToWorldMatrix());
+    const glm::mat3 unrotated = glm::mat3_cast(glm::inverse(rotation())) * m;
+    return {unrotated[0][0], unrotated[1][1], unrotated[2][2]};
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return Vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+}
+
+void Transform::Translate(const Vec3& delta, Space space) {
+    if (space == Space::World) return SetPosition(position() + delta);
+    SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vec3& degrees, Space space) {
+    const Quat r = QuatFromEuler(degrees);
+    if (space == Space::Self) return SetLocalRotation(localRotation_ * r);
+    SetRotation(r * rotation());
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    if (glm::dot(axis, axis) < kZeroVectorSqr) return;
+    const Quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    SetPosition(point + r * (position() - point));
+    SetRotation(r * rotation());
+}
+
+std::vector<Transform*>& Transform::SiblingList() {
+    return parent_ ? parent_->children_ : owner_->scene().roots_;
+}
+
+void Transform::DetachFromParent() {
+    auto& list = SiblingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) throw std::invalid_argument("SetParent: a transform cannot become its own descendant");
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+
+    DetachFromParent();
+    parent_ = parent;
+    SiblingList().push_back(this);
+
+    if (worldPositionStays) {
+        if (parent_) {
+            localPosition_ = parent_->InverseTransformPoint(worldPos);
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
+            const Vec3 ps = parent_->lossyScale();
+            localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                           ps.z != 0 ? worldScale.z / ps.z : 0};
+        } else {
+            localPosition_ = worldPos;
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+        }
+    }
+    worldDirty_ = false;  // force the walk below to reach every descendant
+    MarkWorldDirty();
+    owner_->OnParentChanged();
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = const_cast<Transform*>(this)->SiblingList();
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    DetachFromParent();
+    const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + clamped, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const Transform* next = nullptr;
+        if (part == "..") {
+            next = at->parent_;
+        } else {
+            for (Transform* c : at->children_)
+                if (c->owner_->name() == part) {
+                    next = c;
+                    break;
+                }
+        }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+}  // namespace engine

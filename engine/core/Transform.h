@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SceneObject;
+class Scene;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a scene object, relative to its parent, with the world
+// values derived and cached. Every scene object has exactly one.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& sceneObject() const { return *owner_; }
+
+    // Local values, relative to the parent.
+    const Vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& p);
+    const Quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& q);
+    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& s);
+
+    // World values.
+    Vec3 position() const;
+    void SetPosition(const Vec3& p);
+    Quat rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+    // World scale as the diagonal of the unrotated world matrix; skewed under rotated
+    // non-uniform parents, like any such approximation.
+    Vec3 lossyScale() const;
+
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    // Rotates a direction into world space (no scale).
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+    Vec3 right() const { return TransformDirection({1, 0, 0}); }
+    Vec3 up() const { return TransformDirection({0, 1, 0}); }
+    Vec3 forward() const { return TransformDirection({0, 0, 1}); }
+
+    // Moves by a vector along the local axes (Self) or the world axes (World).
+    void Translate(const Vec3& delta, Space space = Space::Self);
+    // Rotates by Euler degrees about the local axes (Self) or the world axes (World).
+    void Rotate(const Vec3& degrees, Space space = Space::Self);
+    // Rotates position and rotation about a world point and axis.
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+
+    // Hierarchy. A null parent means a root of the scene.
+    Transform* parent() const { return parent_; }
+    // Re-parents; worldPositionStays keeps the world values, otherwise the local ones.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    Transform* GetChild(size_t index) const { return children_.at(index); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // Descendant by a "child/grandchild" path of names; nullptr when absent.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const;
+    Transform* root();
+
+    // Increases whenever the world placement may have changed (for systems that mirror it).
+    uint32_t worldVersion() const { return worldVersion_; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void MarkWorldDirty();
+    void DetachFromParent();
+    std::vector<Transform*>& SiblingList();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    mutable glm::mat4 world_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool worldDirty_ = true;
+    uint32_t worldVersion_ = 0;
+};
+
+}  // namespace engine
