@@ -1,0 +1,7 @@
+#include "engine/tilemap/TileAsset.h"
+
+namespace engine {
+
+ENGINE_REGISTER_RECORD(TileAsset, "TileAsset");
+
+}  // namespace engine
