@@ -77,7 +77,8 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     Transform* root();
 
-    // Increases whenever the world placement may have changed (for systems that mirror it).
+    // Increases when the world placement may have changed since a world value was last read
+    // (systems that mirror transforms read the position, then remember this).
     uint32_t worldVersion() const { return worldVersion_; }
 
 private:

@@ -1,0 +1,80 @@
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "support/SceneTest.h"
+
+namespace {
+
+class Runner : public engine::Component {
+public:
+    std::vector<double> marks;
+    engine::Routine Seconds(float s) {
+        marks.push_back(engine::Time::time());
+        co_await engine::WaitForSeconds{s};
+        marks.push_back(engine::Time::time());
+    }
+    engine::Routine EveryFrame() {
+        for (;;) {
+            marks.push_back(static_cast<double>(engine::Time::frameCount()));
+            co_await engine::NextFrame{};
+        }
+    }
+};
+
+using RoutineTest = SceneTest;
+
+TEST_F(RoutineTest, WaitsScaledSecondsAndRunsItsFirstStepAtOnce) {
+    auto* r = scene->CreateObject("o")->AddComponent<Runner>();
+    engine::Time::SetTimeScale(0.5f);
+    r->StartRoutine(r->Seconds(1.0f));
+    EXPECT_EQ(r->marks.size(), 1u) << "first step runs inside StartRoutine";
+    Frames(119, 1.0f / 60);  // 0.99 s of scaled time
+    EXPECT_EQ(r->marks.size(), 1u);
+    Frames(2, 1.0f / 60);
+    ASSERT_EQ(r->marks.size(), 2u);
+    EXPECT_NEAR(r->marks[1], 1.0, 1.0 / 60);
+    EXPECT_EQ(scene->routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, NextFrameResumesOncePerFrame) {
+    auto* r = scene->CreateObject("o")->AddComponent<Runner>();
+    r->StartRoutine(r->EveryFrame());
+    Frames(3);
+    EXPECT_EQ(r->marks, (std::vector<double>{0, 1, 2, 3}));
+}
+
+TEST_F(RoutineTest, StopsOnDeactivationDestroyAndHandle) {
+    auto* o = scene->CreateObject("o");
+    auto* r = o->AddComponent<Runner>();
+    r->StartRoutine(r->EveryFrame());
+    Frames(1);
+    o->SetActive(false);
+    o->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(r->marks.size(), 2u) << "deactivation ends the routine for good";
+
+    auto handle = r->StartRoutine(r->EveryFrame());
+    Frames(1);
+    r->StopRoutine(handle);
+    Frames(2);
+    EXPECT_EQ(r->marks.size(), 4u);
+
+    r->StartRoutine(r->EveryFrame());
+    engine::SceneObject::Destroy(o);
+    Frames(2);
+    EXPECT_EQ(scene->routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, ManualSteppingReportsTheWaitAndTheError) {
+    auto inner = []() -> engine::Routine {
+        co_await engine::WaitForSeconds{2};
+        throw std::runtime_error("inner failed");
+    }();
+    EXPECT_TRUE(inner.Resume());
+    EXPECT_EQ(inner.PendingWait().kind, engine::Wait::Kind::Seconds);
+    EXPECT_EQ(inner.PendingWait().seconds, 2);
+    EXPECT_THROW(inner.Resume(), std::runtime_error);
+    EXPECT_TRUE(inner.Done());
+}
+
+}  // namespace
