@@ -178,32 +178,21 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(const Json& j, const std::
     return t;
 }
 
-SceneObject* ObjectTemplate::Instantiate(Transform* parent) const {
-    Scene* scene = Scene::Current();
-    if (!scene) throw std::logic_error("Instantiate: there is no scene");
-    std::vector<BuiltNode> built;
-    SceneObject* root = BuildTemplateObjects(*scene, root_, parent, built);
-    root->SetName(root_.name + "(Clone)");
-    ReadContext ctx(path_);
-    ctx.resolve = [root](const std::string& p) -> SceneObject* {
-        Transform* t = root->transform().Find(p);
-        return t ? &t->sceneObject() : nullptr;
-    };
-    ReadTemplateFields(built, ctx);
-    for (const auto& e : ctx.errors()) Log::Error("{}", e);
-    scene->Awaken(*root);
-    return root;
-}
+SceneObject* ObjectTemplate::Instantiate(Transform* parent) const { return Build(parent, nullptr, nullptr); }
 
 SceneObject* ObjectTemplate::Instantiate(const Vec3& position, const Quat& rotation,
                                          Transform* parent) const {
+    return Build(parent, &position, &rotation);
+}
+
+SceneObject* ObjectTemplate::Build(Transform* parent, const Vec3* position, const Quat* rotation) const {
     Scene* scene = Scene::Current();
     if (!scene) throw std::logic_error("Instantiate: there is no scene");
     std::vector<BuiltNode> built;
     SceneObject* root = BuildTemplateObjects(*scene, root_, parent, built);
     root->SetName(root_.name + "(Clone)");
-    root->transform().SetPosition(position);
-    root->transform().SetRotation(rotation);
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
     ReadContext ctx(path_);
     ctx.resolve = [root](const std::string& p) -> SceneObject* {
         Transform* t = root->transform().Find(p);

@@ -55,6 +55,7 @@ public:
     SceneObject* Instantiate(const Vec3& position, const Quat& rotation, Transform* parent = nullptr) const;
 
 private:
+    SceneObject* Build(Transform* parent, const Vec3* position, const Quat* rotation) const;
     TemplateNode root_;
     std::string path_;
 };
