@@ -1,0 +1,86 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+// The size of the window or offscreen surface the game draws into, in pixels; set by the
+// render system each frame it has a renderer (1280 x 720 until then).
+class Screen {
+public:
+    static int width() { return width_; }
+    static int height() { return height_; }
+    static void SetSize(int width, int height) {
+        width_ = width > 0 ? width : 1;
+        height_ = height > 0 ? height : 1;
+    }
+
+private:
+    static inline int width_ = 1280, height_ = 720;
+};
+
+ENGINE_ENUM(CameraRenderType, Base, Overlay)
+ENGINE_ENUM(CameraClearFlags, SolidColor, Nothing)
+
+// An orthographic view of the plane around its object's position, looking down -z.
+// Coordinates: viewport points run (0, 0) bottom-left to (1, 1) top-right of the camera's
+// target; screen points are pixels of the target with (0, 0) at the bottom-left, y up; the
+// z of a converted point is its distance in front of the camera (world z - camera z, negated).
+// A Base camera clears and draws into its target (the screen, or `targetTexture`) and then
+// draws the Overlay cameras of its `cameraStack` over it in depth order; an Overlay camera
+// draws only through a stack. Base cameras draw in depth order, those with a render texture
+// first.
+class Camera : public Component {
+public:
+    // Half the view's height in world units.
+    float orthographicSize = 5;
+    float depth = 0;
+    CameraRenderType renderType = CameraRenderType::Base;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color backgroundColor{0.05f, 0.05f, 0.08f, 1};
+    // Object layers drawn (bit per layer).
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // Whether the 2D light map is multiplied over this camera's picture (Base cameras only).
+    bool lighting = true;
+    // Where it draws; null is the screen.
+    std::shared_ptr<RenderTexture> targetTexture;
+    // Overlay cameras drawn over this one (a Base camera), sorted by depth when drawn.
+    std::vector<Weak<Camera>> cameraStack;
+
+    // Pixel size of the target (the render texture, else the screen).
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+    // World size of the view.
+    Vec2 viewSize() const { return {2 * orthographicSize * aspect(), 2 * orthographicSize}; }
+
+    Vec3 WorldToViewportPoint(const Vec3& world) const;
+    Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+    Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+
+    // The first enabled camera tagged "MainCamera" in the current scene, else the first
+    // enabled camera; nullptr when there is none.
+    static Camera* main();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(Fields<Camera>& f) {
+        f.Field("orthographicSize", &Camera::orthographicSize)
+            .Field("depth", &Camera::depth)
+            .Field("renderType", &Camera::renderType)
+            .Field("clearFlags", &Camera::clearFlags)
+            .Field("backgroundColor", &Camera::backgroundColor)
+            .Field("cullingMask", &Camera::cullingMask)
+            .Field("lighting", &Camera::lighting)
+            .Field("cameraStack", &Camera::cameraStack);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// Pixels kept in memory and uploaded to each renderer that draws them, on first use.
+class Texture {
+public:
+    explicit Texture(Image image, std::string path = {});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    const Image& image() const { return image_; }
+    // The file it came from ("" for textures made in code).
+    const std::string& path() const { return path_; }
+    // The texture's id in a renderer, uploading it the first time; 0 when the upload fails.
+    TextureId Upload(Renderer& renderer) const;
+
+    // A PNG file as a texture, shared per file; none, with the reason logged, when it cannot
+    // be read.
+    static std::shared_ptr<Texture> LoadPng(const std::string& file);
+
+private:
+    Image image_;
+    std::string path_;
+    mutable uint64_t renderer_ = 0;
+    mutable TextureId id_ = 0;
+};
+
+// PNG files through SDL_image.
+class ImageFile {
+public:
+    // Reads a PNG (or another format SDL_image knows) as RGBA; false with the reason in *error.
+    static bool Load(const std::string& file, Image& out, std::string* error = nullptr);
+    // Writes RGBA pixels as a PNG; false with the reason in *error.
+    static bool SavePng(const std::string& file, const Image& image, std::string* error = nullptr);
+};
+
+}  // namespace engine
