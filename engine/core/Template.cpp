@@ -56,25 +56,25 @@ bool ParseTemplateNode(const Json& j, TemplateNode& node, ReadContext& ctx) {
                     ctx.Error("a component needs a \"type\"");
                     continue;
                 }
-                TemplateNode::ComponentSpec spec;
+                TemplateNode::ComponentSpec entry;
                 const std::string type = c["type"].get<std::string>();
-                spec.type = TypeRegistry::Find(type);
-                if (!spec.type || !spec.type->isComponent) {
+                entry.type = TypeRegistry::Find(type);
+                if (!entry.type || !entry.type->isComponent) {
                     ctx.Error("unknown component type \"" + type + "\"");
                     continue;
                 }
-                spec.where = ctx.where();
-                spec.fields = Json::object();
+                entry.where = ctx.where();
+                entry.fields = Json::object();
                 for (auto f = c.begin(); f != c.end(); ++f) {
                     if (f.key() == "type") continue;
                     if (f.key() == "enabled") {
                         ReadContext::Scope s(ctx, ".enabled");
-                        Codec<bool>::Read(f.value(), spec.enabled, ctx);
+                        Codec<bool>::Read(f.value(), entry.enabled, ctx);
                         continue;
                     }
-                    spec.fields[f.key()] = f.value();
+                    entry.fields[f.key()] = f.value();
                 }
-                node.components.push_back(std::move(spec));
+                node.components.push_back(std::move(entry));
             }
         } else if (key == "children") {
             if (!v.is_array()) {
@@ -120,14 +120,14 @@ bool TemplateHasPath(const TemplateNode& node, const std::string& path) {
 
 void CheckTemplateNode(const TemplateNode& node, ReadContext& ctx,
                        const std::function<bool(const std::string&)>& exists) {
-    for (const auto& spec : node.components) {
-        std::unique_ptr<Component> scratch = spec.type->makeComponent();
+    for (const auto& entry : node.components) {
+        std::unique_ptr<Component> scratch = entry.type->makeComponent();
         // Each component reports from its own place in the file.
         ReadContext inner(ctx.file());
         inner.pathExists = exists;
         {
-            ReadContext::Scope at(inner, spec.where);
-            ReadFields(*spec.type->fields, scratch.get(), spec.fields, inner, true);
+            ReadContext::Scope at(inner, entry.where);
+            ReadFields(*entry.type->fields, scratch.get(), entry.fields, inner, true);
         }
         ctx.AddErrors(inner);
     }
@@ -145,9 +145,9 @@ SceneObject* BuildTemplateObjects(Scene& scene, const TemplateNode& node, Transf
     t.SetLocalPosition(node.position);
     t.SetLocalEulerAngles(node.rotation);
     t.SetLocalScale(node.scale);
-    for (const auto& spec : node.components) {
-        std::unique_ptr<Component> c = spec.type->makeComponent();
-        c->SetEnabled(spec.enabled);
+    for (const auto& entry : node.components) {
+        std::unique_ptr<Component> c = entry.type->makeComponent();
+        c->SetEnabled(entry.enabled);
         o->AddComponentDeferred(std::move(c));
     }
     built.push_back({o, &node});
@@ -159,9 +159,9 @@ void ReadTemplateFields(const std::vector<BuiltNode>& built, ReadContext& ctx) {
     for (const BuiltNode& b : built) {
         const auto& comps = b.object->components();
         for (size_t i = 0; i < b.node->components.size() && i < comps.size(); ++i) {
-            const auto& spec = b.node->components[i];
-            ReadContext::Scope at(ctx, spec.where);
-            ReadFields(*spec.type->fields, comps[i].get(), spec.fields, ctx, true);
+            const auto& entry = b.node->components[i];
+            ReadContext::Scope at(ctx, entry.where);
+            ReadFields(*entry.type->fields, comps[i].get(), entry.fields, ctx, true);
         }
     }
     ctx.ResolveReferences();
