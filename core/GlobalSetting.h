@@ -1,0 +1,47 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
+
+class Player;
+class TestEnemy;
+class MapDemo;
+
+// The scene registry: the scene nodes objects are placed under (set in the scene file), the
+// live player and enemies, the floor generator, the cameras and the line-of-sight layers per
+// tag. Nearly every part reads it through Instance().
+class GlobalSetting : public Common::MonoSingleton<GlobalSetting> {
+public:
+    // Fills GlobalLayer with the four line-of-sight entries.
+    void Init() override;
+    // Regenerates the floor when CreateMap is set, then clears it.
+    void OnUpdate() override;
+
+    static void Reflect(engine::Fields<GlobalSetting>& f);
+
+    engine::Transform* BattleSence = nullptr;
+    engine::Transform* SingletonNode = nullptr;
+    engine::Transform* Canvas = nullptr;
+    // Carried; nothing reads it.
+    engine::Transform* UICanvas = nullptr;
+    engine::Transform* BulletNode = nullptr;
+    engine::Transform* CoinNode = nullptr;
+    Player* PlayerInstance = nullptr;
+    // Carried; nothing reads it.
+    engine::Transform* CreateEnemyNode = nullptr;
+    MapDemo* mapDemo = nullptr;
+    float px = 0, py = 0;
+    std::map<std::string, std::vector<std::string>> GlobalLayer;
+    float CreateEnemyLeftTime = 0;
+    bool CreateMonster = false;
+    bool CreateMap = false;
+    // The gameplay camera's transform.
+    engine::Transform* MainCamera = nullptr;
+    // The UI camera's transform; set by GameManager::InitCamera.
+    engine::Transform* UICamera = nullptr;
+    std::map<int, TestEnemy*> EnemyList;
+};

@@ -1,0 +1,142 @@
+#include "core/ObjectPool.h"
+
+#include <stdexcept>
+
+#include "config/ResourceManager.h"
+#include "core/GlobalSetting.h"
+#include "core/IResetable.h"
+#include "core/TransformExtensions.h"
+
+namespace Common {
+
+ENGINE_REGISTER_COMPONENT(ObjectPool, "Common.ObjectPool");
+
+ObjectPool::~ObjectPool() { StopObserving(); }
+
+void ObjectPool::Init() {
+    StopObserving();
+    cache.clear();
+    slots_.clear();
+}
+
+void ObjectPool::OnDestroy() { StopObserving(); }
+
+void ObjectPool::StopObserving() {
+    for (auto& [key, list] : cache)
+        for (auto& weak : list->objects)
+            if (engine::SceneObject* o = weak.get(); o && o->activationObserver() == this)
+                o->SetActivationObserver(nullptr);
+}
+
+engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos, engine::Vec3 rotate,
+                                              engine::Transform* parent) {
+    std::shared_ptr<engine::ObjectTemplate> prefab = ResourceManager::Load<engine::ObjectTemplate>(key);
+    return CreateObject(key, prefab.get(), pos, rotate, parent);
+}
+
+engine::SceneObject* ObjectPool::CreateObject(const std::string& key, const engine::ObjectTemplate* prefab,
+                                              engine::Vec3 pos, engine::Vec3 rotate, engine::Transform* parent) {
+    engine::SceneObject* go = FindUsableObject(key);
+    if (!go) {
+        if (!prefab) throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
+        go = prefab->Instantiate(nullptr);
+        Track(ListOf(key), *go);
+    }
+    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
+    go->transform().SetParent(battle, false);
+    if (parent) TransformExtensions::SetToParentWithSameGlobalScale(go->transform(), parent);
+    if (engine::IsZero(pos) && engine::IsZero(rotate)) go->SetActive(true);
+    else UseObject(pos, rotate, go);
+    go->transform().SetLocalScale({1, 1, 1});
+    return go;
+}
+
+engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    KeyList& list = *it->second;
+    while (!list.free.empty()) {
+        const size_t index = *list.free.begin();
+        engine::SceneObject* o = list.objects[index].get();
+        if (o && !o->destroyPending() && !o->activeInHierarchy()) return o;
+        // Destroyed by someone else, or reported out of order: not free.
+        list.free.erase(list.free.begin());
+    }
+    return nullptr;
+}
+
+void ObjectPool::UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go) {
+    go->transform().SetPosition({pos.x, pos.y, 0});
+    go->transform().SetEulerAngles(rotate);
+    go->SetActive(true);
+    std::vector<IResetable*> resetables;
+    go->GetComponents<IResetable>(resetables);
+    for (IResetable* r : resetables) r->OnReset();
+}
+
+void ObjectPool::CollectObject(engine::SceneObject* go, float delay) {
+    if (!go) return;
+    if (delay != 0) {
+        StartRoutine(DelayedCollect(engine::Weak<engine::SceneObject>(go), delay));
+        return;
+    }
+    go->SetActive(false);
+}
+
+engine::Routine ObjectPool::DelayedCollect(engine::Weak<engine::SceneObject> go, float delay) {
+    co_await engine::WaitForSeconds{delay};
+    if (engine::SceneObject* o = go.get()) o->SetActive(false);
+}
+
+void ObjectPool::Clear(const std::string& key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) throw std::out_of_range("ObjectPool: no key \"" + key + "\"");
+    for (auto& weak : it->second->objects) {
+        engine::SceneObject* o = weak.get();
+        if (!o) continue;
+        slots_.erase(o);
+        o->SetActivationObserver(nullptr);
+        engine::SceneObject::Destroy(o);
+    }
+    cache.erase(it);
+}
+
+void ObjectPool::ClearAll() {
+    std::vector<std::string> keys;
+    keys.reserve(cache.size());
+    for (const auto& [key, list] : cache) keys.push_back(key);
+    for (const auto& key : keys) Clear(key);
+}
+
+std::vector<engine::SceneObject*> ObjectPool::ObjectsOf(const std::string& key) const {
+    std::vector<engine::SceneObject*> out;
+    auto it = cache.find(key);
+    if (it == cache.end()) return out;
+    for (const auto& weak : it->second->objects)
+        if (engine::SceneObject* o = weak.get()) out.push_back(o);
+    return out;
+}
+
+void ObjectPool::OnActiveInHierarchyChanged(engine::SceneObject& object, bool active) {
+    auto it = slots_.find(&object);
+    if (it == slots_.end()) return;
+    const Slot& slot = it->second;
+    if (active) slot.list->free.erase(slot.index);
+    else slot.list->free.insert(slot.index);
+}
+
+ObjectPool::KeyList& ObjectPool::ListOf(const std::string& key) {
+    auto& list = cache[key];
+    if (!list) list = std::make_unique<KeyList>();
+    return *list;
+}
+
+void ObjectPool::Track(KeyList& list, engine::SceneObject& object) {
+    const size_t index = list.objects.size();
+    list.objects.emplace_back(&object);
+    slots_[&object] = {&list, index};
+    object.SetActivationObserver(this);
+    if (!object.activeInHierarchy()) list.free.insert(index);
+}
+
+}  // namespace Common

@@ -1,0 +1,74 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace Common {
+
+// Where the game makes its scene objects from templates and retires them: objects are
+// deactivated and reused, never destroyed. An object is free exactly when it is inactive in
+// the hierarchy, whoever deactivated it; the engine reports each change, so the first free
+// object in creation order is found without walking the key's list.
+class ObjectPool : public MonoSingleton<ObjectPool>, public engine::ActivationObserver {
+public:
+    ~ObjectPool() override;
+
+    // Creates the empty cache.
+    void Init() override;
+    // Stops observing the pooled objects.
+    void OnDestroy() override;
+
+    // An active object of the key, reused or cloned from the template loaded under the key.
+    // Throws when no free object exists and the template cannot be loaded.
+    engine::SceneObject* CreateObject(const std::string& key, engine::Vec3 pos, engine::Vec3 rotate,
+                                      engine::Transform* parent = nullptr);
+    // As above with the template to clone when no free object exists.
+    engine::SceneObject* CreateObject(const std::string& key, const engine::ObjectTemplate* prefab,
+                                      engine::Vec3 pos, engine::Vec3 rotate, engine::Transform* parent = nullptr);
+    // The first inactive object of the key in creation order, or nullptr.
+    engine::SceneObject* FindUsableObject(const std::string& key);
+    // Sets the world position (z = 0) and Euler angles, activates, then tells IResetable parts.
+    static void UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go);
+    // Deactivates now (delay 0) or after `delay` seconds of scaled time; the delayed form is
+    // lost if the pool's object goes inactive first.
+    void CollectObject(engine::SceneObject* go, float delay = 0);
+    // Destroys the objects of the key and forgets it; throws std::out_of_range when absent.
+    void Clear(const std::string& key);
+    // Clear for every key.
+    void ClearAll();
+
+    // Objects ever made under the key (live ones), in creation order.
+    std::vector<engine::SceneObject*> ObjectsOf(const std::string& key) const;
+
+    void OnActiveInHierarchyChanged(engine::SceneObject& object, bool active) override;
+
+private:
+    struct KeyList {
+        std::vector<engine::Weak<engine::SceneObject>> objects;
+        // Indices into objects of the inactive ones; the smallest is the oldest free object.
+        std::set<size_t> free;
+    };
+    struct Slot {
+        KeyList* list = nullptr;
+        size_t index = 0;
+    };
+
+    KeyList& ListOf(const std::string& key);
+    void Track(KeyList& list, engine::SceneObject& object);
+    void StopObserving();
+    engine::Routine DelayedCollect(engine::Weak<engine::SceneObject> go, float delay);
+
+    std::unordered_map<std::string, std::unique_ptr<KeyList>> cache;
+    std::unordered_map<const engine::SceneObject*, Slot> slots_;
+};
+
+}  // namespace Common

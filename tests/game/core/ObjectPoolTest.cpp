@@ -1,0 +1,151 @@
+#include <string>
+
+#include "core/IResetable.h"
+#include "core/ObjectPool.h"
+#include "tests/game/core/GameFixture.h"
+
+namespace {
+
+// Counts how often the pool reset its object.
+class ResetProbe : public engine::Component, public Common::IResetable {
+public:
+    void OnReset() override { ++resets; }
+    int resets = 0;
+};
+ENGINE_REGISTER_COMPONENT(ResetProbe, "Test.ResetProbe");
+
+class ObjectPoolTest : public GameSceneTest {
+protected:
+    ObjectPoolTest() {
+        assets.Write("Items/Box.object.json",
+                     R"({"name": "Box", "position": [7, 8, 0], "scale": [2, 3, 1],
+                         "components": [{"type": "Test.ResetProbe"}]})");
+        Index("Box = Items/Box\n");
+        pool = Common::ObjectPool::Instance();
+    }
+    engine::SceneObject* Make(engine::Vec3 pos = {}, engine::Vec3 rot = {}, engine::Transform* parent = nullptr) {
+        return pool->CreateObject("Box", pos, rot, parent);
+    }
+    Common::ObjectPool* pool = nullptr;
+};
+
+TEST_F(ObjectPoolTest, LivesUnderTheSingletonNode) {
+    EXPECT_EQ(pool->transform().parent(), singletons);
+    EXPECT_EQ(pool->sceneObject().name(), "Singleton of Common.ObjectPool");
+}
+
+TEST_F(ObjectPoolTest, ReusesTheOldestFreeObjectFirst) {
+    auto* a = Make();
+    auto* b = Make();
+    auto* c = Make();
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    pool->CollectObject(c);
+    pool->CollectObject(a);
+    EXPECT_FALSE(a->activeInHierarchy());
+    EXPECT_EQ(pool->FindUsableObject("Box"), a);
+    EXPECT_EQ(Make(), a);
+    EXPECT_EQ(Make(), c);
+    EXPECT_EQ(pool->ObjectsOf("Box").size(), 3u);
+    auto* d = Make();
+    EXPECT_NE(d, a);
+    EXPECT_EQ(pool->ObjectsOf("Box").size(), 4u);
+    EXPECT_EQ(pool->FindUsableObject("nothing"), nullptr);
+}
+
+TEST_F(ObjectPoolTest, AnObjectUnderAnInactiveParentIsFreeAndBusyAgainWhenTheParentReturns) {
+    auto* a = Make();
+    auto* b = Make();
+    auto* holder = scene->CreateObject("holder");
+    b->transform().SetParent(&holder->transform());
+    holder->SetActive(false);
+    EXPECT_EQ(pool->FindUsableObject("Box"), b);
+    holder->SetActive(true);
+    EXPECT_EQ(pool->FindUsableObject("Box"), nullptr);
+    holder->SetActive(false);
+    // Taken again: back under the battle node, active.
+    EXPECT_EQ(Make(), b);
+    EXPECT_EQ(b->transform().parent(), battle);
+    EXPECT_TRUE(b->activeInHierarchy());
+    (void)a;
+}
+
+TEST_F(ObjectPoolTest, PlacesAtXYWithZeroZAndResets) {
+    auto* a = Make({3, 4, 5}, {0, 0, 90});
+    EXPECT_EQ(a->transform().parent(), battle);
+    EXPECT_FLOAT_EQ(a->transform().position().x, 3);
+    EXPECT_FLOAT_EQ(a->transform().position().y, 4);
+    EXPECT_FLOAT_EQ(a->transform().position().z, 0);
+    EXPECT_NEAR(a->transform().eulerAngles().z, 90, 1e-3);
+    EXPECT_EQ(a->GetComponent<ResetProbe>()->resets, 1);
+}
+
+TEST_F(ObjectPoolTest, ZeroPlacementKeepsTheLastLocalPositionAndSkipsTheReset) {
+    battle->SetPosition({10, 0, 0});
+    auto* a = Make();
+    // The template's local values under the battle node.
+    EXPECT_FLOAT_EQ(a->transform().localPosition().x, 7);
+    EXPECT_FLOAT_EQ(a->transform().position().x, 17);
+    EXPECT_EQ(a->GetComponent<ResetProbe>()->resets, 0);
+    a->transform().SetLocalPosition({1, 2, 0});
+    pool->CollectObject(a);
+    EXPECT_EQ(Make({0.000001f, 0, 0}, {}), a);
+    EXPECT_FLOAT_EQ(a->transform().localPosition().x, 1);
+    EXPECT_FLOAT_EQ(a->transform().localPosition().y, 2);
+    EXPECT_EQ(a->GetComponent<ResetProbe>()->resets, 0);
+    pool->CollectObject(a);
+    // Just above the zero bound counts as a position.
+    EXPECT_EQ(Make({0.00002f, 0, 0}, {}), a);
+    EXPECT_EQ(a->GetComponent<ResetProbe>()->resets, 1);
+}
+
+TEST_F(ObjectPoolTest, AlwaysUnitLocalScaleWhateverTemplateOrParent) {
+    auto* parent = scene->CreateObject("parent");
+    parent->transform().SetLocalScale({4, 4, 4});
+    parent->transform().SetPosition({1, 1, 0});
+    auto* a = Make({}, {}, &parent->transform());
+    EXPECT_EQ(a->transform().parent(), &parent->transform());
+    EXPECT_EQ(a->transform().localScale(), engine::Vec3(1, 1, 1));
+    auto* b = Make({5, 5, 0}, {});
+    EXPECT_EQ(b->transform().localScale(), engine::Vec3(1, 1, 1));
+}
+
+TEST_F(ObjectPoolTest, DelayedCollectWaitsForScaledTime) {
+    auto* a = Make();
+    pool->CollectObject(a, 0.5f);
+    Frames(20, 0.02f);
+    EXPECT_TRUE(a->activeInHierarchy());
+    Frames(10, 0.02f);
+    EXPECT_FALSE(a->activeInHierarchy());
+    EXPECT_EQ(Make(), a);
+}
+
+TEST_F(ObjectPoolTest, AMissingTemplateFailsAndCreatesNoKey) {
+    EXPECT_THROW(pool->CreateObject("Ghost", {}, {}, nullptr), std::invalid_argument);
+    EXPECT_TRUE(pool->ObjectsOf("Ghost").empty());
+    EXPECT_THROW(pool->Clear("Ghost"), std::out_of_range);
+    EXPECT_TRUE(log->Contains("[ResourceManager] 未找到资源：Ghost", engine::LogLevel::Error));
+}
+
+TEST_F(ObjectPoolTest, ClearDestroysTheKeysObjects) {
+    auto* a = Make();
+    engine::Weak<engine::SceneObject> weak(a);
+    pool->ClearAll();
+    Frames(1);
+    EXPECT_FALSE(weak);
+    EXPECT_TRUE(pool->ObjectsOf("Box").empty());
+    EXPECT_NE(Make(), nullptr);
+}
+
+TEST_F(ObjectPoolTest, AnObjectDestroyedElsewhereIsNeverHandedOut) {
+    auto* a = Make();
+    pool->CollectObject(a);
+    engine::SceneObject::Destroy(a);
+    Frames(1);
+    auto* b = Make();
+    EXPECT_NE(b, nullptr);
+    EXPECT_TRUE(b->activeInHierarchy());
+    EXPECT_EQ(pool->ObjectsOf("Box").size(), 1u);
+}
+
+}  // namespace
