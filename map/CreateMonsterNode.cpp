@@ -1,0 +1,34 @@
+#include "map/CreateMonsterNode.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "map/MapDemo.h"
+#include "map/NodeBase.h"
+
+ENGINE_REGISTER_COMPONENT(CreateMonsterNode, "CreateMonsterNode");
+
+std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(const std::vector<CreateMonsterNode*>& list,
+                                                                          const WorldToViewport& toViewport) {
+    std::vector<CreateMonsterNode*> off;
+    for (CreateMonsterNode* point : list) {
+        const engine::Vec3 v = toViewport(point->transform().position());
+        if (v.y > 1 || v.y < 0 || v.x < 0 || v.x > 1) off.push_back(point);
+    }
+    return off;
+}
+
+CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area, const WorldToViewport& toViewport) {
+    NodeBase* node = MapDemo::FindNode(area.x, area.y);
+    if (!node) return nullptr;
+    std::vector<CreateMonsterNode*> candidates = GetOffScreenTransforms(node->monsters, toViewport);
+    if (candidates.empty()) {
+        for (NodeBase* next : node->Next) {
+            if (!next) continue;
+            candidates = GetOffScreenTransforms(next->monsters, toViewport);
+            break;
+        }
+    }
+    if (candidates.empty()) return nullptr;
+    return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+
+class NodeBase;
+class Player;
+
+// An enemy spawn point of an area.
+class CreateMonsterNode : public engine::Component {
+public:
+    // Converts a world position to viewport coordinates ((0, 0) to (1, 1) is on screen).
+    using WorldToViewport = std::function<engine::Vec3(const engine::Vec3&)>;
+
+    NodeBase* Parent = nullptr;
+
+    // The spawn points of the list, in order, that lie outside the viewport; a point on the
+    // viewport's border counts as visible.
+    static std::vector<CreateMonsterNode*> GetOffScreenTransforms(const std::vector<CreateMonsterNode*>& list,
+                                                                  const WorldToViewport& toViewport);
+    // An off-screen spawn point of the player's area, or else of its first linked neighbour
+    // (by side), chosen with the engine's global generator; nullptr when there is none.
+    static CreateMonsterNode* GetCanCreateMonsterNode(const Player& player);
+    // The same with an explicit area and viewport (the player's area and the main camera).
+    static CreateMonsterNode* GetCanCreateMonsterNode(engine::Vec2i area, const WorldToViewport& toViewport);
+
+    static void Reflect(engine::Fields<CreateMonsterNode>&) {}
+};

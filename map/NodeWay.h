@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
+
+class NodeBase;
+class GalleryWay;
+
+// A connector where a corridor leaves an area. A body entering its trigger is told it is in
+// the connector's area, in a room.
+class NodeWay : public engine::Component {
+public:
+    // The side of the area the connector belongs to.
+    int order = 0;
+    NodeBase* Parent = nullptr;
+    // The linked neighbour on that side.
+    NodeBase* Next = nullptr;
+    // Way points on either side of the connector.
+    engine::Transform* WayPos1 = nullptr;
+    engine::Transform* WayPos2 = nullptr;
+    // The corridor trigger of this connector, if any.
+    GalleryWay* galleryWay = nullptr;
+
+    // The way point nearer to pos (WayPos2 unless WayPos1 is strictly nearer).
+    engine::Vec2 GetTargetPos(engine::Vec2 pos) const;
+
+    static void Reflect(engine::Fields<NodeWay>& f);
+};
