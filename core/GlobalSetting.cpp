@@ -1,6 +1,8 @@
 #include "core/GlobalSetting.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "map/MapDemo.h"
 
 ENGINE_REGISTER_COMPONENT(GlobalSetting, "GlobalSetting");
 
@@ -27,6 +29,7 @@ void GlobalSetting::Reflect(engine::Fields<GlobalSetting>& f) {
         .Field("BulletNode", &GlobalSetting::BulletNode)
         .Field("CoinNode", &GlobalSetting::CoinNode)
         .Field("CreateEnemyNode", &GlobalSetting::CreateEnemyNode)
+        .Field("mapDemo", &GlobalSetting::mapDemo)
         .Field("px", &GlobalSetting::px)
         .Field("py", &GlobalSetting::py)
         .Field("GlobalLayer", &GlobalSetting::GlobalLayer)
@@ -38,6 +41,7 @@ void GlobalSetting::Reflect(engine::Fields<GlobalSetting>& f) {
 }
 
 void GlobalSetting::Init() {
+    Common::SetSingletonParentProvider(&SingletonNodeOfRegistry);
     GlobalLayer["Enemy"] = {"Player", "Wall"};
     GlobalLayer["Player"] = {"Enemies"};
     GlobalLayer["PlayerAttack"] = {"Enemies"};
@@ -45,6 +49,8 @@ void GlobalSetting::Init() {
 }
 
 void GlobalSetting::OnUpdate() {
-    if (!CreateMap) return;
+    if (!CreateMap || !mapDemo) return;
+    mapDemo->probability = 0.95f;
+    mapDemo->RandomMap();
     CreateMap = false;
 }

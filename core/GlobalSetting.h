@@ -11,6 +11,10 @@ class Player;
 class TestEnemy;
 class MapDemo;
 
+namespace engine {
+class Camera;
+}
+
 // The scene registry: the scene nodes objects are placed under (set in the scene file), the
 // live player and enemies, the floor generator, the cameras and the line-of-sight layers per
 // tag. Nearly every part reads it through Instance().
@@ -39,9 +43,9 @@ public:
     float CreateEnemyLeftTime = 0;
     bool CreateMonster = false;
     bool CreateMap = false;
-    // The gameplay camera's transform.
-    engine::Transform* MainCamera = nullptr;
-    // The UI camera's transform; set by GameManager::InitCamera.
-    engine::Transform* UICamera = nullptr;
+    // The gameplay camera.
+    engine::Camera* MainCamera = nullptr;
+    // The UI camera, drawn over the gameplay camera; set by GameManager::InitCamera.
+    engine::Camera* UICamera = nullptr;
     std::map<int, TestEnemy*> EnemyList;
 };
