@@ -27,10 +27,11 @@ private:
 ENGINE_ENUM(CameraRenderType, Base, Overlay)
 ENGINE_ENUM(CameraClearFlags, SolidColor, Nothing)
 
-// An orthographic view of the plane around its object's position, looking down -z.
+// An orthographic view of the plane around its object's position, looking along +z (the
+// camera's rotation is not applied).
 // Coordinates: viewport points run (0, 0) bottom-left to (1, 1) top-right of the camera's
 // target; screen points are pixels of the target with (0, 0) at the bottom-left, y up; the
-// z of a converted point is its distance in front of the camera (world z - camera z, negated).
+// z of a converted point is its distance in front of the camera (world z - camera z).
 // A Base camera clears and draws into its target (the screen, or `targetTexture`) and then
 // draws the Overlay cameras of its `cameraStack` over it in depth order; an Overlay camera
 // draws only through a stack. Base cameras draw in depth order, those with a render texture

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ class SpriteRenderer;
 class Light2D;
 class TilemapRenderer;
 class Sprite;
+struct TileAsset;
 
 // Draws the scene's cameras in OnRender: for each camera it culls the sprites and tiles to the
 // view, sorts them (sorting layer, order in layer, creation), batches runs that share a texture
@@ -57,19 +59,29 @@ public:
     const Sprite* SpriteByPath(const std::string& path);
 
 private:
-    struct Item {
-        uint64_t key = 0;  // sorting layer, order in layer
-        uint64_t seq = 0;  // creation order, for a stable sort
-        TextureId texture = 0;
-        Quad quad;
+    // A quad waiting to be sorted: sorting layer and order in `key`, creation in `seq`.
+    struct SortEntry {
+        uint64_t key = 0;
+        uint64_t seq = 0;
+        uint32_t index = 0;
     };
-    void DrawCamera(Camera& camera, TextureId target, bool clear);
-    void CollectSprites(const Camera& camera, const glm::mat4& worldToPixels, const Vec4& view);
-    void CollectTiles(const Camera& camera, const glm::mat4& worldToPixels, const Vec4& view);
-    void DrawItems();
-    void DrawLightMap(const Camera& camera, const glm::mat4& worldToPixels, TextureId target);
-    TextureId LightTexture();
+    struct View {
+        float left = 0, top = 0, scaleX = 1, scaleY = 1;  // world to target pixels
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;     // world rectangle in view
+    };
+    void DrawCamera(Camera& camera, TextureId target, bool base);
+    static View ViewOf(const Camera& camera, Vec2i pixels);
+    void CollectSprites(const Camera& camera, const View& view);
+    void CollectTiles(const Camera& camera, const View& view);
+    void DrawSorted();
+    void DrawLightMap(const View& view, Vec2i pixels, TextureId target);
+    void PrepareLightResources(Vec2i pixels);
+    const Sprite* TileSprite(const TileAsset& tile);
     static uint64_t SortKey(const std::string& layer, int order);
+    template <class T>
+    static void AddTo(std::vector<T*>& list, T& item);
+    template <class T>
+    static void RemoveFrom(std::vector<T*>& list, T& item);
 
     Scene& scene_;
     Renderer* renderer_ = nullptr;
@@ -77,9 +89,10 @@ private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Light2D*> lights_;
     std::vector<TilemapRenderer*> tilemaps_;
-    std::vector<Item> items_;
-    std::vector<uint32_t> order_;
+    std::vector<Quad> quads_;
+    std::vector<SortEntry> sorted_;
     std::vector<Quad> batch_;
+    std::vector<Quad> lightQuads_;
     struct Overlay {
         uint64_t id = 0;
         int order = 0;
@@ -87,7 +100,12 @@ private:
     };
     std::vector<Overlay> overlays_;
     uint64_t nextOverlay_ = 1;
-    std::unordered_map<std::string, std::shared_ptr<Sprite>> tileSprites_;
+    std::unordered_map<std::string, std::shared_ptr<Sprite>> spritesByPath_;
+    struct TileSpriteEntry {
+        std::string path;
+        const Sprite* sprite = nullptr;
+    };
+    std::unordered_map<const TileAsset*, TileSpriteEntry> tileSprites_;
     uint64_t lightRenderer_ = 0;
     TextureId lightTexture_ = 0;
     TextureId lightMap_ = 0;

@@ -60,7 +60,6 @@ public:
 private:
     int width_, height_, depthBits_;
     std::string name_;
-    Renderer* renderer_ = nullptr;
     uint64_t rendererSerial_ = 0;
     TextureId id_ = 0;
 };

@@ -1,0 +1,361 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TilemapRenderer.h"
+#include "engine/tilemap/Tilemap.h"
+
+namespace engine {
+namespace {
+
+constexpr int kLightTextureSize = 64;
+
+// White with alpha falling smoothly from 1 at the centre to 0 at the rim.
+Image MakeLightImage() {
+    Image image;
+    image.width = image.height = kLightTextureSize;
+    image.rgba.resize(static_cast<size_t>(kLightTextureSize * kLightTextureSize) * 4);
+    const float half = kLightTextureSize * 0.5f;
+    for (int y = 0; y < kLightTextureSize; ++y) {
+        for (int x = 0; x < kLightTextureSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+            const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+            const float d2 = std::min(1.0f, dx * dx + dy * dy);
+            const float a = (1 - d2) * (1 - d2);
+            uint8_t* p = &image.rgba[static_cast<size_t>(y * kLightTextureSize + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+        }
+    }
+    return image;
+}
+
+bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float vMinY, float vMaxX, float vMaxY) {
+    return maxX >= vMinX && minX <= vMaxX && maxY >= vMinY && minY <= vMaxY;
+}
+
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Rotation about z in degrees, counter-clockwise.
+float RotationZ(const Transform& t) {
+    const Vec3 right = t.rotation() * Vec3{1, 0, 0};
+    if (right.y == 0 && right.x >= 0) return 0;
+    return std::atan2(right.y, right.x) * 57.2957795f;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+
+uint64_t RenderSystem::AddOverlay(std::function<void(Renderer&)> draw, int order) {
+    Overlay o;
+    o.id = nextOverlay_++;
+    const uint64_t id = o.id;
+    o.order = order;
+    o.draw = std::move(draw);
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
+                               [](int value, const Overlay& e) { return value < e.order; });
+    overlays_.insert(at, std::move(o));
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(uint64_t id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+                    overlays_.end());
+}
+
+template <class T>
+void RenderSystem::AddTo(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+
+template <class T>
+void RenderSystem::RemoveFrom(std::vector<T*>& list, T& item) {
+    auto it = std::find(list.begin(), list.end(), &item);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+}
+
+void RenderSystem::Add(Camera& c) { AddTo(cameras_, c); }
+void RenderSystem::Remove(Camera& c) { RemoveFrom(cameras_, c); }
+void RenderSystem::Add(SpriteRenderer& s) { AddTo(sprites_, s); }
+void RenderSystem::Remove(SpriteRenderer& s) { RemoveFrom(sprites_, s); }
+void RenderSystem::Add(Light2D& l) { AddTo(lights_, l); }
+void RenderSystem::Remove(Light2D& l) { RemoveFrom(lights_, l); }
+void RenderSystem::Add(TilemapRenderer& t) { AddTo(tilemaps_, t); }
+void RenderSystem::Remove(TilemapRenderer& t) { RemoveFrom(tilemaps_, t); }
+
+uint64_t RenderSystem::SortKey(const std::string& layer, int order) {
+    const auto rank = static_cast<uint64_t>(static_cast<uint32_t>(SortingLayers::Rank(layer)));
+    const auto inLayer = static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u);
+    return (rank << 32) | inLayer;
+}
+
+void RenderSystem::OnRender() {
+    if (!renderer_) return;
+    renderer_->BeginFrame();
+    lastQuads_ = 0;
+    renderer_->SetTarget(0);
+    renderer_->SetClip({});
+    const Vec2i screen = renderer_->OutputSize();
+    Screen::SetSize(screen.x, screen.y);
+    renderer_->Clear(Color::Black());
+
+    std::vector<Camera*> bases;
+    bases.reserve(cameras_.size());
+    for (Camera* c : cameras_)
+        if (c->renderType == CameraRenderType::Base) bases.push_back(c);
+    std::sort(bases.begin(), bases.end(), [](const Camera* a, const Camera* b) {
+        const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
+        if (at != bt) return at;
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->sequence() < b->sequence();
+    });
+    for (Camera* c : bases) RenderCamera(*c);
+
+    renderer_->SetTarget(0);
+    renderer_->SetClip({});
+    for (size_t i = 0; i < overlays_.size(); ++i) {
+        auto draw = overlays_[i].draw;
+        Guard("render overlay", [&] { draw(*renderer_); });
+    }
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    if (!renderer_) return;
+    TextureId target = 0;
+    if (camera.targetTexture) {
+        target = camera.targetTexture->Target(*renderer_);
+        if (!target) return;
+    }
+    DrawCamera(camera, target, true);
+}
+
+RenderSystem::View RenderSystem::ViewOf(const Camera& camera, Vec2i pixels) {
+    View v;
+    const Vec3 c = camera.transform().position();
+    const float h = std::max(1e-6f, 2 * camera.orthographicSize);
+    const float w = h * static_cast<float>(pixels.x) / static_cast<float>(std::max(1, pixels.y));
+    v.left = c.x - w * 0.5f;
+    v.top = c.y + h * 0.5f;
+    v.scaleX = static_cast<float>(pixels.x) / w;
+    v.scaleY = static_cast<float>(pixels.y) / h;
+    v.minX = v.left;
+    v.maxX = v.left + w;
+    v.maxY = v.top;
+    v.minY = v.top - h;
+    return v;
+}
+
+void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
+    renderer_->SetTarget(target);
+    renderer_->SetClip({});
+    const Vec2i pixels = renderer_->OutputSize();
+    if (pixels.x <= 0 || pixels.y <= 0) return;
+    if (base && camera.clearFlags == CameraClearFlags::SolidColor) renderer_->Clear(camera.backgroundColor);
+    const View view = ViewOf(camera, pixels);
+    quads_.clear();
+    sorted_.clear();
+    CollectTiles(camera, view);
+    CollectSprites(camera, view);
+    DrawSorted();
+    if (!base) return;
+    if (camera.lighting && !lights_.empty()) DrawLightMap(view, pixels, target);
+
+    std::vector<Camera*> stack;
+    for (const Weak<Camera>& w : camera.cameraStack) {
+        Camera* o = w.get();
+        if (!o || o == &camera || o->renderType != CameraRenderType::Overlay || !o->isActiveAndEnabled()) continue;
+        stack.push_back(o);
+    }
+    std::stable_sort(stack.begin(), stack.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* o : stack) DrawCamera(*o, target, false);
+}
+
+void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
+    for (SpriteRenderer* s : sprites_) {
+        const Sprite* sprite = s->sprite.get();
+        if (!sprite || !sprite->texture || s->color.a <= 0) continue;
+        const SceneObject& o = s->sceneObject();
+        if (!(camera.cullingMask & (1u << (static_cast<uint32_t>(o.layer()) & 31u)))) continue;
+        const Transform& t = o.transform();
+        const Vec3 p = t.position();
+        const Vec3 scale = t.lossyScale();
+        const Vec2 size = sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
+        const bool fx = s->flipX != (scale.x < 0);
+        const bool fy = s->flipY != (scale.y < 0);
+        const float px = fx ? 1 - sprite->pivot.x : sprite->pivot.x;
+        const float py = fy ? 1 - sprite->pivot.y : sprite->pivot.y;
+        const float rotation = RotationZ(t);
+        const float minX = p.x - px * size.x, minY = p.y - py * size.y;
+        if (rotation == 0) {
+            if (!Overlaps(minX, minY, minX + size.x, minY + size.y, view.minX, view.minY, view.maxX, view.maxY))
+                continue;
+        } else {
+            const float r = std::hypot(std::max(px, 1 - px) * size.x, std::max(py, 1 - py) * size.y);
+            if (!Overlaps(p.x - r, p.y - r, p.x + r, p.y + r, view.minX, view.minY, view.maxX, view.maxY)) continue;
+        }
+        Quad q;
+        q.texture = sprite->texture->Upload(*renderer_);
+        if (!q.texture) continue;
+        q.source = sprite->rect;
+        q.dest = {(minX - view.left) * view.scaleX, (view.top - (minY + size.y)) * view.scaleY, size.x * view.scaleX,
+                  size.y * view.scaleY};
+        q.tint = s->color;
+        q.rotation = -rotation;
+        q.pivot = {px * q.dest.w, (1 - py) * q.dest.h};
+        q.flipX = fx;
+        q.flipY = fy;
+        sorted_.push_back({SortKey(s->sortingLayerName, s->sortingOrder), s->sequence() << 32,
+                           static_cast<uint32_t>(quads_.size())});
+        quads_.push_back(q);
+    }
+}
+
+const Sprite* RenderSystem::SpriteByPath(const std::string& path) {
+    if (auto it = spritesByPath_.find(path); it != spritesByPath_.end()) return it->second.get();
+    ReadContext ctx(path);
+    auto sprite = Sprite::Load(path, ctx);
+    if (!sprite) Log::Error("tile sprite \"{}\": {}", path, ctx.ErrorText());
+    spritesByPath_[path] = sprite;
+    return sprite.get();
+}
+
+const Sprite* RenderSystem::TileSprite(const TileAsset& tile) {
+    if (tile.sprite.empty()) return nullptr;
+    auto it = tileSprites_.find(&tile);
+    if (it != tileSprites_.end() && it->second.path == tile.sprite) return it->second.sprite;
+    TileSpriteEntry entry{tile.sprite, SpriteByPath(tile.sprite)};
+    tileSprites_[&tile] = entry;
+    return entry.sprite;
+}
+
+void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
+    for (TilemapRenderer* r : tilemaps_) {
+        const Tilemap* map = r->tilemap();
+        if (!map || map->tileCount() == 0) continue;
+        if (!(camera.cullingMask & (1u << (static_cast<uint32_t>(r->sceneObject().layer()) & 31u)))) continue;
+        const Vec3 origin = map->CellToWorld({0, 0, 0});
+        const float cw = map->CellToWorld({1, 0, 0}).x - origin.x;
+        const float ch = map->CellToWorld({0, 1, 0}).y - origin.y;
+        if (cw <= 0 || ch <= 0) continue;
+        const BoundsInt& b = map->cellBounds();
+        const int x0 = std::max(b.position.x, static_cast<int>(std::floor((view.minX - origin.x) / cw)));
+        const int x1 = std::min(b.position.x + b.size.x - 1, static_cast<int>(std::floor((view.maxX - origin.x) / cw)));
+        const int y0 = std::max(b.position.y, static_cast<int>(std::floor((view.minY - origin.y) / ch)));
+        const int y1 = std::min(b.position.y + b.size.y - 1, static_cast<int>(std::floor((view.maxY - origin.y) / ch)));
+        if (x0 > x1 || y0 > y1) continue;
+        const uint64_t key = SortKey(r->sortingLayerName, r->sortingOrder);
+        const uint64_t seq = r->sequence() << 32;
+        const float cellW = cw * view.scaleX, cellH = ch * view.scaleY;
+        const float baseX = (origin.x - view.left) * view.scaleX;
+        const float baseY = (view.top - origin.y) * view.scaleY;
+        auto emit = [&](const Vec3i& cell, const TileAsset& tile) {
+            Quad q;
+            if (const Sprite* sprite = TileSprite(tile); sprite && sprite->texture) {
+                q.texture = sprite->texture->Upload(*renderer_);
+                q.source = sprite->rect;
+            }
+            q.dest = {baseX + static_cast<float>(cell.x) * cellW, baseY - static_cast<float>(cell.y + 1) * cellH, cellW,
+                      cellH};
+            q.tint = Multiply(tile.color, r->color);
+            // Row-major cell order keeps the sort deterministic among a map's own tiles.
+            const uint64_t local = static_cast<uint64_t>(cell.y - y0) * static_cast<uint64_t>(x1 - x0 + 1) +
+                                   static_cast<uint64_t>(cell.x - x0);
+            sorted_.push_back({key, seq | (local & 0xFFFFFFFFu), static_cast<uint32_t>(quads_.size())});
+            quads_.push_back(q);
+        };
+        const size_t viewCells = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
+        if (viewCells > map->tileCount()) {
+            map->ForEachTile([&](const Vec3i& cell, const TileAsset& tile) {
+                if (cell.x >= x0 && cell.x <= x1 && cell.y >= y0 && cell.y <= y1) emit(cell, tile);
+            });
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (const TileAsset* tile = map->GetTile({x, y, 0})) emit({x, y, 0}, *tile);
+    }
+}
+
+void RenderSystem::DrawSorted() {
+    std::sort(sorted_.begin(), sorted_.end(), [](const SortEntry& a, const SortEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.seq < b.seq;
+    });
+    batch_.clear();
+    TextureId current = 0;
+    for (const SortEntry& e : sorted_) {
+        const Quad& q = quads_[e.index];
+        if (!batch_.empty() && q.texture != current) {
+            renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
+            batch_.clear();
+        }
+        current = q.texture;
+        batch_.push_back(q);
+    }
+    if (!batch_.empty()) renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
+    lastQuads_ += sorted_.size();
+}
+
+void RenderSystem::PrepareLightResources(Vec2i pixels) {
+    if (lightRenderer_ != renderer_->serial()) {
+        lightRenderer_ = renderer_->serial();
+        lightTexture_ = renderer_->CreateTexture(MakeLightImage());
+        lightMap_ = 0;
+        lightMapSize_ = {0, 0};
+    }
+    if (lightMap_ && lightMapSize_ == pixels) return;
+    if (lightMap_) renderer_->DestroyTexture(lightMap_);
+    lightMap_ = renderer_->CreateRenderTarget(pixels.x, pixels.y);
+    lightMapSize_ = pixels;
+}
+
+void RenderSystem::DrawLightMap(const View& view, Vec2i pixels, TextureId target) {
+    PrepareLightResources(pixels);
+    if (!lightMap_) return;
+    Color ambient = Color::Black();
+    lightQuads_.clear();
+    for (const Light2D* l : lights_) {
+        if (l->intensity <= 0) continue;
+        if (l->lightType == Light2DType::Global) {
+            ambient.r = std::min(1.0f, ambient.r + l->color.r * l->intensity);
+            ambient.g = std::min(1.0f, ambient.g + l->color.g * l->intensity);
+            ambient.b = std::min(1.0f, ambient.b + l->color.b * l->intensity);
+            continue;
+        }
+        const Vec3 p = l->transform().position();
+        const float r = l->size;
+        if (r <= 0 || !Overlaps(p.x - r, p.y - r, p.x + r, p.y + r, view.minX, view.minY, view.maxX, view.maxY)) continue;
+        Quad q;
+        q.texture = lightTexture_;
+        q.dest = {(p.x - r - view.left) * view.scaleX, (view.top - (p.y + r)) * view.scaleY, 2 * r * view.scaleX,
+                  2 * r * view.scaleY};
+        // Intensities above 1 add in several passes of at most 1 each.
+        const int passes = static_cast<int>(std::ceil(std::min(l->intensity, 16.0f)));
+        q.tint = {l->color.r, l->color.g, l->color.b, std::min(l->intensity, 16.0f) / static_cast<float>(passes)};
+        for (int i = 0; i < passes; ++i) lightQuads_.push_back(q);
+    }
+    renderer_->SetTarget(lightMap_);
+    renderer_->Clear({ambient.r, ambient.g, ambient.b, 1});
+    renderer_->DrawBatch(lightQuads_.data(), lightQuads_.size(), BlendMode::Add);
+    renderer_->SetTarget(target);
+    Quad map;
+    map.texture = lightMap_;
+    map.dest = {0, 0, static_cast<float>(pixels.x), static_cast<float>(pixels.y)};
+    renderer_->DrawBatch(&map, 1, BlendMode::Multiply);
+}
+
+}  // namespace engine

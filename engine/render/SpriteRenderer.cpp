@@ -1,0 +1,56 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer");
+
+namespace {
+struct SortingLayerTable {
+    bool loaded = false;
+    std::vector<std::string> names;
+};
+SortingLayerTable& Table() {
+    static SortingLayerTable t;
+    return t;
+}
+void EnsureDefault(std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), "Default") == names.end()) names.insert(names.begin(), "Default");
+}
+}  // namespace
+
+int SortingLayers::Rank(const std::string& name) {
+    SortingLayerTable& t = Table();
+    if (!t.loaded) Reload();
+    for (size_t i = 0; i < t.names.size(); ++i)
+        if (t.names[i] == name) return static_cast<int>(i);
+    if (name != "Default") return Rank("Default");
+    return 0;
+}
+
+void SortingLayers::Define(std::vector<std::string> names) {
+    EnsureDefault(names);
+    Table().names = std::move(names);
+    Table().loaded = true;
+}
+
+void SortingLayers::Reload() {
+    std::vector<std::string> names;
+    const Json& settings = Layers::Settings();
+    if (settings.is_object() && settings.contains("sortingLayers") && settings["sortingLayers"].is_array())
+        for (const Json& n : settings["sortingLayers"])
+            if (n.is_string()) names.push_back(n.get<std::string>());
+    Define(std::move(names));
+}
+
+void SpriteRenderer::OnEnable() { sceneObject().scene().GetSystem<RenderSystem>().Add(*this); }
+void SpriteRenderer::OnDisable() {
+    if (auto* s = sceneObject().scene().FindSystem<RenderSystem>()) s->Remove(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Reflection.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TilemapRenderer.h"
+#include "engine/tilemap/Tilemap.h"
+#include "support/SceneTest.h"
+
+using namespace engine;
+
+namespace {
+
+Image Solid(int w, int h, Color c) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w * h) * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = static_cast<uint8_t>(c.r * 255);
+        img.rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
+        img.rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
+        img.rgba[i + 3] = static_cast<uint8_t>(c.a * 255);
+    }
+    return img;
+}
+
+std::shared_ptr<Sprite> SolidSprite(int w, int h, Color c) {
+    return Sprite::Create(std::make_shared<Texture>(Solid(w, h, c)));
+}
+
+bool Near(const Color& a, const Color& b, float tolerance = 0.02f) {
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult PixelIs(const Image& img, int x, int y, Color expected, float tolerance = 0.02f) {
+    const Color c = img.At(x, y);
+    if (Near(c, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", " << c.b
+                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
+                                         << ")";
+}
+
+const Color kBlue{0, 0, 1, 1};
+const Color kGreen{0, 1, 0, 1};
+
+// A 200 x 200 offscreen surface and a camera at the origin showing 2 x 2 world units, so one
+// world unit is 100 pixels and world (0, 0) is pixel (100, 100).
+class RenderTest : public SceneTest {
+protected:
+    RenderTest() : renderer(SdlRenderer::Offscreen(200, 200)) {
+        system().SetRenderer(renderer.get());
+        SceneObject* o = scene->CreateObject("Main Camera");
+        o->SetTag("MainCamera");
+        o->transform().SetPosition({0, 0, -10});
+        camera = o->AddComponent<Camera>();
+        camera->orthographicSize = 1;
+        camera->backgroundColor = Color::Black();
+    }
+
+    RenderSystem& system() { return scene->GetSystem<RenderSystem>(); }
+
+    SpriteRenderer* AddSprite(Vec3 at, std::shared_ptr<Sprite> sprite, int order = 0, int layer = 0) {
+        SceneObject* o = scene->CreateObject("Sprite");
+        o->SetLayer(layer);
+        o->transform().SetPosition(at);
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->sprite = std::move(sprite);
+        r->sortingOrder = order;
+        return r;
+    }
+
+    Image Render() {
+        scene->RunRender();
+        renderer->SetTarget(0);
+        Image img;
+        EXPECT_TRUE(renderer->ReadPixels(img));
+        return img;
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderTest, SpriteLandsOnThePixelsOfItsWorldPosition) {
+    AddSprite({0.5f, 0.5f, 0}, SolidSprite(16, 16, Color::Red()));
+    const Image img = Render();
+    ASSERT_EQ(img.width, 200);
+    // 16 texels at 100 per unit are 0.16 units, 16 pixels, centred on pixel (150, 50).
+    EXPECT_TRUE(PixelIs(img, 150, 50, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 143, 43, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 156, 56, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 140, 50, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 160, 50, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 150, 40, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 150, 60, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 100, 100, Color::Black()));
+}
+
+TEST_F(RenderTest, CameraPositionScaleAndTintMoveTheSprite) {
+    camera->transform().SetPosition({1, 0, -10});
+    SpriteRenderer* s = AddSprite({1, 0, 0}, SolidSprite(16, 16, Color::White()));
+    s->transform().SetLocalScale({2, 1, 1});
+    s->color = kGreen;
+    const Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 100, 100, kGreen));
+    EXPECT_TRUE(PixelIs(img, 85, 100, kGreen));
+    EXPECT_TRUE(PixelIs(img, 114, 100, kGreen));
+    EXPECT_TRUE(PixelIs(img, 80, 100, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 100, 90, Color::Black()));
+}
+
+TEST_F(RenderTest, FlipMirrorsTheTexture) {
+    Image half = Solid(16, 16, Color::Red());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) {
+            uint8_t* p = &half.rgba[static_cast<size_t>(y * 16 + x) * 4];
+            p[0] = 0;
+            p[2] = 255;
+        }
+    auto sprite = Sprite::Create(std::make_shared<Texture>(half));
+    SpriteRenderer* left = AddSprite({-0.5f, 0, 0}, sprite);
+    SpriteRenderer* right = AddSprite({0.5f, 0, 0}, sprite);
+    right->flipX = true;
+    (void)left;
+    const Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 50 - 4, 100, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 50 + 4, 100, kBlue));
+    EXPECT_TRUE(PixelIs(img, 150 - 4, 100, kBlue));
+    EXPECT_TRUE(PixelIs(img, 150 + 4, 100, Color::Red()));
+}
+
+TEST_F(RenderTest, SortingLayerThenOrderThenCreationDecideWhatIsOnTop) {
+    SortingLayers::Define({"Floor", "Default", "Top"});
+    struct Case {
+        const char* name;
+        const char* firstLayer;
+        int firstOrder;
+        const char* secondLayer;
+        int secondOrder;
+        bool firstOnTop;
+    };
+    const Case cases[] = {
+        {"higher order wins", "Default", 5, "Default", 1, true},
+        {"lower order loses", "Default", -3, "Default", 2, false},
+        {"later layer wins over order", "Top", -100, "Default", 100, true},
+        {"earlier layer loses", "Floor", 100, "Default", 0, false},
+        {"unknown layer sorts as Default", "Nowhere", 1, "Default", 0, true},
+        {"tie: the later created is on top", "Default", 0, "Default", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteRenderer* a = AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()), c.firstOrder);
+        a->sortingLayerName = c.firstLayer;
+        SpriteRenderer* b = AddSprite({0, 0, 0}, SolidSprite(40, 40, kBlue), c.secondOrder);
+        b->sortingLayerName = c.secondLayer;
+        const Image img = Render();
+        EXPECT_TRUE(PixelIs(img, 100, 100, c.firstOnTop ? Color::Red() : kBlue));
+        SceneObject::Destroy(&a->sceneObject());
+        SceneObject::Destroy(&b->sceneObject());
+        scene->FlushDestroys();
+    }
+    SortingLayers::Reload();
+}
+
+TEST_F(RenderTest, OverlayCameraDrawsOverItsBaseCamera) {
+    camera->cullingMask = 1u << 0;
+    SceneObject* o = scene->CreateObject("Overlay");
+    o->transform().SetPosition({0, 0, -10});
+    Camera* overlay = o->AddComponent<Camera>();
+    overlay->renderType = CameraRenderType::Overlay;
+    overlay->orthographicSize = 2;  // twice the view: sprites look half as big
+    overlay->cullingMask = 1u << 8;
+    camera->cameraStack.push_back(overlay);
+
+    AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()), 100, 0);
+    AddSprite({0, 0, 0}, SolidSprite(40, 40, kBlue), -100, 8);
+    Image img = Render();
+    // The overlay's sprite is 20 pixels wide and on top of the base camera's 40-pixel one.
+    EXPECT_TRUE(PixelIs(img, 100, 100, kBlue));
+    EXPECT_TRUE(PixelIs(img, 88, 100, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 75, 100, Color::Black()));
+
+    // An overlay not in any stack draws nothing of its own.
+    camera->cameraStack.clear();
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 100, 100, Color::Red()));
+
+    // A disabled base camera draws nothing, and the screen is cleared to black.
+    camera->SetEnabled(false);
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 100, 100, Color::Black()));
+}
+
+TEST_F(RenderTest, BaseCamerasDrawInDepthOrder) {
+    SceneObject* o = scene->CreateObject("Second");
+    o->transform().SetPosition({0, 0, -10});
+    Camera* second = o->AddComponent<Camera>();
+    second->orthographicSize = 1;
+    second->clearFlags = CameraClearFlags::Nothing;
+    second->cullingMask = 1u << 8;
+    camera->cullingMask = 1u << 0;
+    AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()), 0, 0);
+    AddSprite({0, 0, 0}, SolidSprite(20, 20, kBlue), 0, 8);
+
+    camera->depth = -1;
+    second->depth = 0;
+    EXPECT_TRUE(PixelIs(Render(), 100, 100, kBlue));
+    camera->depth = 1;
+    camera->clearFlags = CameraClearFlags::Nothing;
+    EXPECT_TRUE(PixelIs(Render(), 100, 100, Color::Red()));
+}
+
+TEST_F(RenderTest, RenderTextureIsShownElsewhere) {
+    // A second camera films a green sprite far away into a 32 x 32 texture.
+    SceneObject* o = scene->CreateObject("Mini");
+    o->transform().SetPosition({100, 0, -10});
+    Camera* mini = o->AddComponent<Camera>();
+    mini->orthographicSize = 0.16f;
+    mini->backgroundColor = kBlue;
+    auto texture = std::make_shared<RenderTexture>(32, 32, 16, "MiniCameraRenderTexture");
+    mini->targetTexture = texture;
+    EXPECT_EQ(mini->pixelWidth(), 32);
+    AddSprite({100, 0, 0}, SolidSprite(16, 16, kGreen));
+
+    // The picture is shown at the top-left 64 x 64 pixels of the screen.
+    system().AddOverlay([&](Renderer& r) {
+        Quad q;
+        q.texture = texture->Target(r);
+        q.dest = {0, 0, 64, 64};
+        r.Draw(q);
+    });
+    const Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 32, 32, kGreen));  // the sprite in the middle of the picture
+    EXPECT_TRUE(PixelIs(img, 4, 4, kBlue));     // the mini camera's background
+    EXPECT_TRUE(PixelIs(img, 100, 100, Color::Black()));  // the main camera sees nothing
+}
+
+TEST_F(RenderTest, OutsideEveryLightIsDarkInsideIsLit) {
+    AddSprite({0, 0, 0}, SolidSprite(200, 200, Color::White()));
+    Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 20, 20, Color::White()));  // no light anywhere: unlit
+
+    SceneObject* lamp = scene->CreateObject("Lamp");
+    lamp->transform().SetPosition({0.5f, 0.5f, 0});
+    Light2D* light = lamp->AddComponent<Light2D>();
+    light->size = 0.3f;
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 150, 50, Color::White(), 0.05f));  // the light's centre
+    EXPECT_GT(img.At(150 + 15, 50).r, 0.3f);                       // half way out, still lit
+    EXPECT_TRUE(PixelIs(img, 150 + 31, 50, Color::Black(), 0.03f));  // just past its radius
+    EXPECT_TRUE(PixelIs(img, 50, 150, Color::Black()));            // far away
+
+    light->color = Color::Red();
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 150, 50, Color::Red(), 0.05f));
+
+    // A global light sets the ambient level.
+    SceneObject* ambient = scene->CreateObject("Ambient");
+    Light2D* global = ambient->AddComponent<Light2D>();
+    global->lightType = Light2DType::Global;
+    global->intensity = 0.25f;
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 50, 150, {0.25f, 0.25f, 0.25f, 1}, 0.03f));
+
+    // A camera without lighting shows the world as it is.
+    camera->lighting = false;
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 50, 150, Color::White()));
+}
+
+TEST_F(RenderTest, CameraConversionsAtTheViewportEdges) {
+    Screen::SetSize(400, 200);  // conversions before a render use the screen size
+    camera->transform().SetPosition({3, -2, -10});
+    struct Case {
+        Vec3 world;
+        Vec3 viewport;
+    };
+    // Aspect 2: the view spans x 3 +- 2 and y -2 +- 1.
+    const Case cases[] = {
+        {{1, -3, 0}, {0, 0, 10}},       {{5, -1, 0}, {1, 1, 10}},    {{3, -2, 0}, {0.5f, 0.5f, 10}},
+        {{1, -1, 0}, {0, 1, 10}},       {{5, -3, 0}, {1, 0, 10}},    {{3, -1, 0}, {0.5f, 1, 10}},
+        {{3, -0.98f, 0}, {0.5f, 1.01f, 10}}, {{0, -2, 5}, {-0.25f, 0.5f, 15}},
+    };
+    for (const Case& c : cases) {
+        const Vec3 v = camera->WorldToViewportPoint(c.world);
+        EXPECT_NEAR(v.x, c.viewport.x, 1e-5f);
+        EXPECT_NEAR(v.y, c.viewport.y, 1e-5f);
+        EXPECT_NEAR(v.z, c.viewport.z, 1e-5f);
+        const Vec3 back = camera->ViewportToWorldPoint(v);
+        EXPECT_NEAR(back.x, c.world.x, 1e-5f);
+        EXPECT_NEAR(back.y, c.world.y, 1e-5f);
+        EXPECT_NEAR(back.z, c.world.z, 1e-5f);
+        const Vec3 s = camera->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.viewport.x * 400, 1e-3f);
+        EXPECT_NEAR(s.y, c.viewport.y * 200, 1e-3f);
+        const Vec3 w = camera->ScreenToWorldPoint(s);
+        EXPECT_NEAR(w.x, c.world.x, 1e-4f);
+        EXPECT_NEAR(w.y, c.world.y, 1e-4f);
+    }
+    // The render reads the surface size: a 200 x 200 surface makes the view square again.
+    Render();
+    EXPECT_EQ(Screen::width(), 200);
+    EXPECT_NEAR(camera->WorldToViewportPoint({4, -2, 0}).x, 1.0f, 1e-5f);
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+TEST_F(RenderTest, TilemapDrawsOnlyTheCellsInView) {
+    SceneObject* grid = scene->CreateObject("Grid");
+    grid->AddComponent<Grid>();
+    SceneObject* mapObject = scene->CreateObject("Floor", &grid->transform());
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    mapObject->AddComponent<TilemapRenderer>();
+    auto tile = std::make_shared<TileAsset>();
+    tile->color = kGreen;
+    // 100 x 100 cells of 0.16 units from the origin; the view (-1..1) holds cells 0..6 on
+    // each axis (0.16 * 6 = 0.96 < 1 < 1.12).
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) map->SetTile({x, y, 0}, tile);
+    const Image img = Render();
+    EXPECT_EQ(system().lastDrawnQuads(), 49u);
+    // Cell (0, 0) spans pixels x 100..116, y 84..100.
+    EXPECT_TRUE(PixelIs(img, 108, 92, kGreen));
+    EXPECT_TRUE(PixelIs(img, 92, 92, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 108, 108, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 199, 1, kGreen));
+
+    // A sparse map is walked by its tiles rather than the cells in view.
+    map->ClearAllTiles();
+    map->SetTile({-3, -3, 0}, tile);
+    map->SetTile({50, 50, 0}, tile);
+    Render();
+    EXPECT_EQ(system().lastDrawnQuads(), 1u);
+}
+
+TEST_F(RenderTest, NullRendererCountsBatchesByTexture) {
+    NullRenderer null(200, 200);
+    system().SetRenderer(&null);
+    auto red = SolidSprite(8, 8, Color::Red());
+    auto blue = SolidSprite(8, 8, kBlue);
+    // Sorted red, red, blue, blue, red: three runs of one texture.
+    AddSprite({0, 0, 0}, red, 0);
+    AddSprite({0.1f, 0, 0}, blue, 2);
+    AddSprite({0.2f, 0, 0}, red, 1);
+    AddSprite({0.3f, 0, 0}, blue, 3);
+    AddSprite({0.4f, 0, 0}, red, 4);
+    AddSprite({5, 5, 0}, red, 5);  // culled
+    scene->RunRender();
+    EXPECT_EQ(null.stats().quads, 5u);
+    EXPECT_EQ(null.stats().batches, 3u);
+    system().SetRenderer(renderer.get());
+}
+
+TEST(SpriteAssets, PngSheetCellsAndErrors) {
+    TempAssets assets;
+    Image sheet = Solid(32, 16, Color::Red());
+    std::filesystem::create_directories(assets.root() + "/resources/sprites");
+    ASSERT_TRUE(ImageFile::SavePng(assets.root() + "/resources/sprites/Sheet.png", sheet));
+    assets.Write("sprites/Sheet.sprite.json", R"({"cell": [16, 16], "pivot": [0.5, 0], "pixelsPerUnit": 16})");
+    Sprite::ClearCache();
+
+    ReadContext ctx;
+    auto whole = Sprite::Load("sprites/Sheet", ctx);
+    ASSERT_TRUE(whole) << ctx.ErrorText();
+    EXPECT_EQ(whole->rect.w, 32);
+    EXPECT_FLOAT_EQ(whole->worldSize().x, 2.0f);
+    auto cell = Sprite::Load("sprites/Sheet#1", ctx);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->rect.x, 16);
+    EXPECT_EQ(cell->rect.w, 16);
+    EXPECT_EQ(cell->pivot.y, 0.0f);
+    EXPECT_EQ(cell->texture, whole->texture);
+    EXPECT_EQ(Sprite::Load("sprites/Sheet#1", ctx), cell);
+    EXPECT_TRUE(ctx.ok());
+
+    const char* bad[] = {"sprites/Sheet#2", "sprites/Sheet#x", "sprites/Missing"};
+    ScopedLogCapture log;
+    for (const char* path : bad) {
+        ReadContext c;
+        EXPECT_FALSE(Sprite::Load(path, c)) << path;
+        EXPECT_FALSE(c.ok()) << path;
+    }
+    // A template field of sprite type loads by path; a bad path fails the template.
+    assets.Write("Things/Lamp.object.json",
+                 R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Sheet#0"}]})");
+    assets.Write("Things/Broken.object.json",
+                 R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Nope"}]})");
+    EXPECT_TRUE(Resources::LoadTemplate("Things/Lamp"));
+    EXPECT_FALSE(Resources::LoadTemplate("Things/Broken"));
+    Sprite::ClearCache();
+}
+
+}  // namespace
