@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "config/ResourceManager.h"
+#include "core/GlobalSetting.h"
+#include "core/ObjectPool.h"
+#include "engine/core/Clock.h"
+#include "map/CreateMonsterNode.h"
+#include "map/MapDemo.h"
+#include "map/NodeBase.h"
+#include "map/NodeWay.h"
+#include "support/SceneTest.h"
+
+namespace {
+
+using engine::Vec2i;
+using engine::Vec3i;
+
+// A scene with the registry and the shipped "Map" template taken from the pool.
+class FloorTest : public SceneTest {
+protected:
+    FloorTest() {
+        ResourceManager::Reset();
+        engine::SceneObject* battle = scene->CreateObject("BattleSence");
+        GlobalSetting::Instance()->BattleSence = &battle->transform();
+        map = Common::ObjectPool::Instance()->CreateObject("Map", {0, 0, 0}, {0, 0, 0}, nullptr)->GetComponent<MapDemo>();
+    }
+
+    // Generates the floor of a clock seed; the areas in creation order.
+    std::vector<AreaKey> Generate(uint32_t seed) {
+        engine::Clock::Pin(seed);
+        map->RandomMap();
+        std::vector<AreaKey> order;
+        for (const MapDemo::AreaData& a : map->lastAreas()) order.emplace_back(a.x, a.y);
+        return order;
+    }
+
+    AreaKey Door() const {
+        for (const MapDemo::AreaData& a : map->lastAreas())
+            if (a.nextStorey) return {a.x, a.y};
+        return {-1, -1};
+    }
+
+    // An area record with its node, as the generator hands it to a style.
+    MapDemo::AreaData Area(int x, int y, std::array<int, 4> sides) {
+        MapDemo::AreaData a;
+        a.x = x;
+        a.y = y;
+        a.direction = sides;
+        a.isCalculation = true;
+        a.nodeBase = map->CreateWayBaseObject(x, y);
+        return a;
+    }
+
+    MapDemo* map = nullptr;
+};
+
+TEST_F(FloorTest, SeedOneGrowsEighteenAreasInOrderWithTheDoorInTwoTwo) {
+    const std::vector<AreaKey> expected{{3, 3}, {3, 4}, {4, 3}, {3, 2}, {2, 3}, {3, 5}, {4, 4}, {2, 4}, {5, 3},
+                                        {4, 2}, {3, 1}, {2, 2}, {3, 6}, {4, 5}, {5, 4}, {2, 5}, {5, 2}, {2, 6}};
+    EXPECT_EQ(Generate(1), expected);
+    EXPECT_EQ(Door(), AreaKey(2, 2));
+    EXPECT_EQ(MapDemo::nodes.size(), expected.size());
+}
+
+TEST_F(FloorTest, SeedTwoGrowsElevenAreasWithTheDoorInTwoTwo) {
+    const std::vector<AreaKey> expected{{3, 3}, {3, 2}, {2, 3}, {3, 1}, {2, 2}, {1, 3},
+                                        {3, 0}, {2, 1}, {1, 2}, {1, 1}, {0, 1}};
+    EXPECT_EQ(Generate(2), expected);
+    EXPECT_EQ(Door(), AreaKey(2, 2));
+}
+
+TEST_F(FloorTest, TheSameSeedGivesTheSameFloorCellForCell) {
+    auto snapshot = [this] {
+        std::set<std::tuple<int, int, int>> cells;
+        map->tilemap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({0, c.x, c.y}); });
+        map->WallMap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({1, c.x, c.y}); });
+        map->Item->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({2, c.x, c.y}); });
+        return cells;
+    };
+    for (uint32_t seed : {1u, 7u, 123456789u}) {
+        Generate(seed);
+        const auto first = snapshot();
+        const std::vector<MapDemo::AreaData> areas = map->lastAreas();
+        Generate(seed);
+        EXPECT_EQ(snapshot(), first) << "seed " << seed;
+        ASSERT_EQ(map->lastAreas().size(), areas.size());
+        for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(map->lastAreas()[i].direction, areas[i].direction);
+    }
+}
+
+TEST_F(FloorTest, ProbabilityBottomsOutAtThreeTenths) {
+    // In single precision 65 steps of 0.01 from 0.95 still stay just above the floor.
+    float p = 0.95f;
+    for (int i = 0; i < 65; ++i) p = std::max(p - 0.01f, 0.3f);
+    EXPECT_GT(p, 0.3f);
+    p = std::max(p - 0.01f, 0.3f);
+    EXPECT_EQ(p, 0.3f);
+    // Seed 1 makes at least 72 side draws (18 areas), so the field sits on its floor.
+    Generate(1);
+    EXPECT_EQ(map->probability, 0.3f);
+}
+
+TEST_F(FloorTest, EveryFloorHasOneDoorRoomOutsideTheStartArea) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        Generate(seed);
+        int doors = 0;
+        for (const MapDemo::AreaData& a : map->lastAreas()) {
+            if (!a.nextStorey) continue;
+            ++doors;
+            EXPECT_FALSE(a.x == map->startX && a.y == map->startY) << "seed " << seed;
+            const Vec2i c = map->CenterCell(a.x, a.y);
+            EXPECT_EQ(map->Item->GetTile({c.x, c.y, 0}), map->Water02.get()) << "seed " << seed;
+        }
+        EXPECT_EQ(doors, 1) << "seed " << seed;
+        EXPECT_EQ(map->Item->tileCount(), 1u) << "seed " << seed;
+        EXPECT_GE(map->lastAreas().size(), 2u);
+    }
+}
+
+TEST_F(FloorTest, ClearKeepsStoreyAndTheNextFloorCountsOnFromIt) {
+    Generate(1);
+    const int storey = map->Storey;
+    map->Clear();
+    EXPECT_EQ(map->Storey, storey);
+    EXPECT_TRUE(MapDemo::nodes.empty());
+    EXPECT_EQ(map->tilemap->tileCount(), 0u);
+    EXPECT_EQ(map->WallMap->tileCount(), 0u);
+    Generate(2);
+    EXPECT_EQ(map->Storey, storey + 1);
+}
+
+TEST_F(FloorTest, RegeneratingReusesTheNodesOfThePreviousFloor) {
+    Generate(1);
+    std::set<const NodeBase*> first;
+    for (auto& [k, n] : MapDemo::nodes) first.insert(n.get());
+    Generate(2);
+    for (auto& [k, n] : MapDemo::nodes) EXPECT_TRUE(first.count(n.get())) << "a node was made anew";
+    size_t active = 0;
+    for (engine::SceneObject* o : Common::ObjectPool::Instance()->ObjectsOf("way_base")) active += o->activeInHierarchy();
+    EXPECT_EQ(active, 11u);
+}
+
+TEST_F(FloorTest, WallsSurroundTheFloorAndSpawnPointsStandOnFloor) {
+    Generate(1);
+    // Every floor cell's eight neighbours are floor or wall.
+    map->tilemap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const Vec3i n{c.x + dx, c.y + dy, 0};
+                EXPECT_TRUE(map->tilemap->HasTile(n) || map->WallMap->HasTile(n));
+            }
+        EXPECT_FALSE(map->WallMap->HasTile(c));
+    });
+    size_t points = 0;
+    for (auto& [k, weak] : MapDemo::nodes) {
+        for (CreateMonsterNode* p : weak->monsters) {
+            ++points;
+            EXPECT_EQ(p->Parent, weak.get());
+            EXPECT_TRUE(map->tilemap->HasTile(map->tilemap->WorldToCell(p->transform().position() + engine::Vec3(0.08f, 0.08f, 0))));
+        }
+    }
+    EXPECT_GT(points, 0u);
+}
+
+TEST_F(FloorTest, ConnectorsOnlyBetweenLinkedAreasOnePerSide) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        Generate(seed);
+        MapDemo::FloorDictionary floor;
+        for (const MapDemo::AreaData& a : map->lastAreas()) floor.TryAdd({a.x, a.y}, a);
+        for (const MapDemo::AreaData& a : map->lastAreas()) {
+            NodeBase* node = a.nodeBase;
+            size_t connectorChildren = 0;
+            for (engine::Transform* t : node->transform().children())
+                if (t->sceneObject().activeInHierarchy() && t->sceneObject().GetComponent<NodeWay>()) ++connectorChildren;
+            size_t linked = 0;
+            for (int i = 0; i < 4; ++i) {
+                const Vec2i o = MapDemo::kSideOffsets[i];
+                const MapDemo::AreaData* n = floor.Find({a.x + o.x, a.y + o.y});
+                const bool bothOpen = n && a.direction[i] > 0 && n->direction[(i + 2) % 4] > 0;
+                EXPECT_EQ(node->Next[i] != nullptr, bothOpen) << "seed " << seed << " side " << i;
+                EXPECT_EQ(node->nodes[i] != nullptr, bothOpen) << "seed " << seed << " side " << i;
+                if (!bothOpen) continue;
+                ++linked;
+                EXPECT_EQ(node->Next[i], n->nodeBase);
+                EXPECT_EQ(node->nodes[i]->Parent, node);
+                EXPECT_EQ(node->nodes[i]->Next, n->nodeBase);
+                EXPECT_EQ(node->nodes[i]->order, i);
+            }
+            EXPECT_EQ(connectorChildren, linked) << "seed " << seed;
+        }
+    }
+}
+
+TEST_F(FloorTest, PositionAreaTruncatesTowardZero) {
+    struct Case {
+        int cell;
+        int area;
+    };
+    for (Case c : {Case{-15, 2}, Case{-14, 3}, Case{0, 3}, Case{14, 3}, Case{15, 4}}) {
+        const float w = c.cell * 0.16f + 0.08f;
+        EXPECT_EQ(map->GetPositionArea({w, 0.08f, 0}), Vec3i(c.area, 3, 0)) << "cell " << c.cell;
+        EXPECT_EQ(map->GetPositionArea({0.08f, w, 0}), Vec3i(3, c.area, 0)) << "cell " << c.cell;
+    }
+}
+
+TEST_F(FloorTest, PositionNodeBaseIsNoneOffTheFloor) {
+    Generate(1);
+    EXPECT_EQ(map->GetPositionNodeBase({0.08f, 0.08f, 0}), MapDemo::FindNode(3, 3));
+    EXPECT_EQ(map->GetPositionNodeBase({-100, -100, 0}), nullptr);
+    EXPECT_TRUE(log->Contains("no area node", engine::LogLevel::Error));
+}
+
+TEST_F(FloorTest, TileKeysCollideOnTallBoundsAndOutsideThem) {
+    map->tilemap->SetTile({0, 0, 0}, map->tileBase);
+    map->tilemap->SetTile({9, 19, 0}, map->tileBase);
+    ASSERT_EQ(map->tilemap->cellBounds().size, Vec3i(10, 20, 1));
+    EXPECT_EQ(map->GetTileID({0, 10, 0}), 10);
+    EXPECT_EQ(map->GetTileID({1, 0, 0}), 10);
+    EXPECT_EQ(map->GetTileID({0, 0, 0}), 0);
+    EXPECT_EQ(map->GetTileID({-1, 0, 0}), -10);
+    EXPECT_EQ(map->GetTileID({0, 0, 5}), 0);
+}
+
+TEST_F(FloorTest, PlainRoomHas121CellsPlusSixPerOpenSide) {
+    const std::array<std::array<int, 4>, 4> cases{{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}}};
+    for (const auto& sides : cases) {
+        map->tilemap->ClearAllTiles();
+        map->randomStyle_1(Area(3, 3, sides));
+        const int open = sides[0] + sides[1] + sides[2] + sides[3];
+        EXPECT_EQ(map->tilemap->tileCount(), static_cast<size_t>(121 + 6 * open));
+    }
+    EXPECT_TRUE(map->tilemap->HasTile({1, 7, 0}));
+    EXPECT_TRUE(map->tilemap->HasTile({-7, -1, 0}));
+    EXPECT_FALSE(map->tilemap->HasTile({2, 7, 0}));
+}
+
+TEST_F(FloorTest, DoorRoomHas49CellsPlusTwelvePerOpenSideAndItsMarker) {
+    const std::array<std::array<int, 4>, 3> cases{{{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 1}}};
+    for (const auto& sides : cases) {
+        map->tilemap->ClearAllTiles();
+        map->Item->ClearAllTiles();
+        map->randomStyle_0(Area(4, 3, sides));
+        const int open = sides[0] + sides[1] + sides[2] + sides[3];
+        EXPECT_EQ(map->tilemap->tileCount(), static_cast<size_t>(49 + 12 * open));
+        EXPECT_EQ(map->Item->tileCount(), 1u);
+        EXPECT_EQ(map->Item->GetTile({15, 0, 0}), map->Water02.get());
+        EXPECT_EQ(map->tilemap->GetTile({15, 0, 0}), map->tileBase.get());
+    }
+    EXPECT_TRUE(map->tilemap->HasTile({15 + 4, 1, 0}));
+    EXPECT_FALSE(map->tilemap->HasTile({15 + 8, 0, 0}));
+}
+
+// Whether the window of a cave holds a full 2 x 2 block of floor.
+bool HasBlock(const MapDemo& map, Vec2i c) {
+    for (int u = c.x - 7; u < c.x + 7; ++u)
+        for (int v = c.y - 7; v < c.y + 7; ++v)
+            if (map.tilemap->HasTile({u, v, 0}) && map.tilemap->HasTile({u + 1, v, 0}) &&
+                map.tilemap->HasTile({u, v + 1, 0}) && map.tilemap->HasTile({u + 1, v + 1, 0}))
+                return true;
+    return false;
+}
+
+// Whether the cells of a cave join its door cells through the window of the area.
+bool Joined(const MapDemo& map, Vec2i c, const std::vector<Vec2i>& doors) {
+    std::set<std::pair<int, int>> seen{{doors[0].x, doors[0].y}};
+    std::vector<Vec2i> work{doors[0]};
+    while (!work.empty()) {
+        const Vec2i cell = work.back();
+        work.pop_back();
+        for (const Vec2i& o : MapDemo::kSideOffsets) {
+            const Vec2i n = cell + o;
+            if (std::abs(n.x - c.x) > 7 || std::abs(n.y - c.y) > 7) continue;
+            if (!map.tilemap->HasTile({n.x, n.y, 0}) || !seen.insert({n.x, n.y}).second) continue;
+            work.push_back(n);
+        }
+    }
+    for (const Vec2i& d : doors)
+        if (!seen.count({d.x, d.y})) return false;
+    return true;
+}
+
+TEST_F(FloorTest, CavesJoinTheirSidesWithoutTwoByTwoBlocks) {
+    int caves = 0, fallbacks = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        map->tilemap->ClearAllTiles();
+        // Bounds wide enough that no two cells of the cave share a key.
+        map->tilemap->SetTile({-100, -100, 0}, map->tileBase);
+        map->tilemap->SetTile({100, 100, 0}, map->tileBase);
+        map->random = XorShiftRandom(seed);
+        const std::array<int, 4> sides{1, 1, 1, 1};
+        map->randomStyle_2(Area(4, 3, sides));
+        const Vec2i c{15, 0};
+        const size_t painted = map->tilemap->tileCount() - 2;
+        if (painted == 121 + 24 && map->tilemap->HasTile({c.x, c.y, 0}) && map->tilemap->HasTile({c.x + 5, c.y + 5, 0})) {
+            ++fallbacks;
+            continue;
+        }
+        ++caves;
+        EXPECT_FALSE(HasBlock(*map, c)) << "seed " << seed;
+        EXPECT_TRUE(Joined(*map, c, {{c.x, c.y + 7}, {c.x + 7, c.y}, {c.x, c.y - 7}, {c.x - 7, c.y}})) << "seed " << seed;
+    }
+    EXPECT_GT(caves, 0);
+    (void)fallbacks;
+}
+
+TEST_F(FloorTest, ACaveWithOneOpenSideNeverFallsBackToTheRoom) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        map->tilemap->ClearAllTiles();
+        map->tilemap->SetTile({-100, -100, 0}, map->tileBase);
+        map->tilemap->SetTile({100, 100, 0}, map->tileBase);
+        map->random = XorShiftRandom(seed);
+        map->randomStyle_2(Area(4, 3, {0, 1, 0, 0}));
+        EXPECT_FALSE(HasBlock(*map, {15, 0})) << "seed " << seed;
+        for (int dy : {-1, 0, 1}) EXPECT_TRUE(map->tilemap->HasTile({15 + 7, dy, 0})) << "seed " << seed;
+        EXPECT_FALSE(map->tilemap->HasTile({15, 7, 0}));
+    }
+}
+
+}  // namespace
