@@ -1,0 +1,92 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine::ui {
+
+ENGINE_REGISTER_COMPONENT(Canvas, "Canvas");
+ENGINE_REGISTER_COMPONENT(CanvasScaler, "CanvasScaler");
+ENGINE_REGISTER_COMPONENT(CanvasGroup, "CanvasGroup");
+
+const Camera* Canvas::eventCamera() const {
+    if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
+    return worldCamera.get();
+}
+
+void Canvas::OnCreate() {
+    if (!GetComponent<RectTransform>()) sceneObject().AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() { sceneObject().scene().GetSystem<UISystem>().Add(*this); }
+
+void Canvas::OnDisable() {
+    if (auto* ui = sceneObject().scene().FindSystem<UISystem>()) ui->Remove(*this);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* c = t->sceneObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+namespace {
+
+// Sets the world scale through the parent's scale.
+void SetWorldScale(Transform& t, float s) {
+    Vec3 parent{1, 1, 1};
+    if (t.parent()) parent = t.parent()->lossyScale();
+    auto safe = [](float v) { return std::fabs(v) < 1e-12f ? 1.0f : v; };
+    t.SetLocalScale({s / safe(parent.x), s / safe(parent.y), 1 / safe(parent.z)});
+}
+
+}  // namespace
+
+void Canvas::FitToScreen() {
+    const Camera* camera = eventCamera();
+    screenSize_ = camera ? Vec2(camera->pixelWidth(), camera->pixelHeight()) : Vec2(Screen::width(), Screen::height());
+    const auto* scaler = GetComponent<CanvasScaler>();
+    scaleFactor_ = scaler && scaler->enabled() ? scaler->ScaleFactorFor(screenSize_) : 1.0f;
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt) rt = sceneObject().AddComponent<RectTransform>();
+    const Vec2 size = screenSize_ / scaleFactor_;
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0.5f, 0.5f};
+    rt->sizeDelta = size;
+    rt->anchoredPosition = {0, 0};
+    rt->rect_ = {-size.x / 2, -size.y / 2, size.x, size.y};
+    rt->parentRect_ = rt->rect_;
+    rt->hasWritten_ = false;
+
+    Transform& t = transform();
+    if (!camera) {
+        t.SetRotation(Quat(1, 0, 0, 0));
+        t.SetPosition({screenSize_.x / 2, screenSize_.y / 2, 0});
+        SetWorldScale(t, scaleFactor_);
+        return;
+    }
+    const Transform& view = camera->transform();
+    const float unitsPerPixel = 2 * camera->orthographicSize / screenSize_.y;
+    t.SetRotation(view.rotation());
+    t.SetPosition(view.position() - view.forward() * planeDistance);
+    SetWorldScale(t, scaleFactor_ * unitsPerPixel);
+}
+
+float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    const float wide = screen.x / referenceResolution.x;
+    const float high = screen.y / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: return std::fmin(wide, high);
+        case ScreenMatchMode::Shrink: return std::fmax(wide, high);
+        case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
+    const float m = std::fmin(1.0f, std::fmax(0.0f, matchWidthOrHeight));
+    return std::exp2(std::log2(wide) * (1 - m) + std::log2(high) * m);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,98 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+
+ENGINE_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
+
+// The root of a UI tree. Its rectangle is the screen in canvas units (screen pixels divided by
+// the scale factor); each layout pass places its transform so that the tree covers the screen:
+// in pixels for an overlay, or in front of `worldCamera` for a camera canvas (an overlay when
+// the camera is missing). Canvases draw in `sortingOrder`, then in the order they were enabled;
+// inside a canvas, parents before children and children in sibling order. A canvas inside
+// another canvas is laid out as a plain rectangle of its parent.
+class Canvas : public Component {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Weak<Camera> worldCamera;
+    // Distance in front of the camera (camera canvases).
+    float planeDistance = 100;
+    int sortingOrder = 0;
+
+    // Canvas units per screen pixel's inverse: screen pixels = canvas units * scaleFactor.
+    float scaleFactor() const { return scaleFactor_; }
+    // The camera the canvas is seen through; null for an overlay.
+    const Camera* eventCamera() const;
+    // Screen size the last layout pass used, in pixels.
+    Vec2 screenSize() const { return screenSize_; }
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // Fits the canvas to the screen (the UI system calls this before laying out the tree).
+    void FitToScreen();
+    bool isRootCanvas() const;
+
+    static void Reflect(Fields<Canvas>& f) {
+        f.Field("renderMode", &Canvas::renderMode)
+            .Field("worldCamera", &Canvas::worldCamera)
+            .Field("planeDistance", &Canvas::planeDistance)
+            .Field("sortingOrder", &Canvas::sortingOrder);
+    }
+
+private:
+    friend class UISystem;
+    float scaleFactor_ = 1;
+    Vec2 screenSize_{0, 0};
+    uint64_t enableOrder_ = 0;
+};
+
+ENGINE_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+ENGINE_ENUM(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
+
+// Sets the scale factor of the canvas on its object. ScaleWithScreenSize scales the reference
+// resolution to the screen: MatchWidthOrHeight blends the width ratio (0) and the height ratio
+// (1) logarithmically, Expand keeps the whole reference area on screen (the smaller ratio),
+// Shrink fills the screen with it (the larger ratio).
+class CanvasScaler : public Component {
+public:
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    float scaleFactor = 1;  // ConstantPixelSize
+    Vec2 referenceResolution{1920, 1080};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
+    float matchWidthOrHeight = 0;
+
+    // The scale factor for a screen of this size in pixels; 1 for a degenerate size.
+    float ScaleFactorFor(Vec2 screen) const;
+
+    static void Reflect(Fields<CanvasScaler>& f) {
+        f.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+            .Field("scaleFactor", &CanvasScaler::scaleFactor)
+            .Field("referenceResolution", &CanvasScaler::referenceResolution)
+            .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+            .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    }
+};
+
+// Multiplies the alpha of everything drawn in its subtree; can make the subtree ignore
+// pointers (`blocksRaycasts` false) or its buttons inert (`interactable` false). A group with
+// `ignoreParentGroups` starts afresh instead of combining with the groups above it.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+    static void Reflect(Fields<CanvasGroup>& f) {
+        f.Field("alpha", &CanvasGroup::alpha)
+            .Field("interactable", &CanvasGroup::interactable)
+            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+            .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    }
+};
+
+}  // namespace engine::ui

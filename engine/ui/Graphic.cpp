@@ -1,0 +1,53 @@
+#include "engine/ui/Graphic.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+
+namespace engine::ui {
+
+Vec2 UIDrawContext::ToTarget(const Vec3& world) const {
+    const Vec2 s = camera_ ? Vec2(camera_->WorldToScreenPoint(world)) : Vec2(world.x, world.y);
+    return {s.x, targetHeight_ - s.y};
+}
+
+float UIDrawContext::PixelScale(const RectTransform& rt) const {
+    const Transform& t = rt.transform();
+    const Vec2 a = ToTarget(t.TransformPoint({0, 0, 0}));
+    const Vec2 b = ToTarget(t.TransformPoint({0, 1, 0}));
+    return glm::length(b - a);
+}
+
+void UIDrawContext::AddQuad(const RectTransform& rt, const Rect& local, TextureId texture, const RectI& source,
+                            Color tint) {
+    if (local.width <= 0 || local.height <= 0 || tint.a <= 0) return;
+    const Transform& t = rt.transform();
+    const Vec2 bl = ToTarget(t.TransformPoint({local.x, local.y, 0}));
+    const Vec2 br = ToTarget(t.TransformPoint({local.x + local.width, local.y, 0}));
+    const Vec2 tl = ToTarget(t.TransformPoint({local.x, local.y + local.height, 0}));
+    const Vec2 tr = ToTarget(t.TransformPoint({local.x + local.width, local.y + local.height, 0}));
+    const float w = glm::length(br - bl), h = glm::length(tl - bl);
+    const Vec2 centre = (bl + tr) * 0.5f;
+    Quad q;
+    q.texture = texture;
+    q.source = source;
+    q.dest = {centre.x - w / 2, centre.y - h / 2, w, h};
+    q.tint = tint;
+    q.pivot = {w / 2, h / 2};
+    // Target pixels run y down, so the angle of the bottom edge is already clockwise.
+    const Vec2 edge = br - bl;
+    const float degrees = std::atan2(edge.y, edge.x) * 57.2957795f;
+    q.rotation = std::fabs(degrees) < 1e-3f ? 0.0f : degrees;
+    quads_.push_back(q);
+}
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+
+bool Graphic::HitTest(Vec2) const { return true; }
+
+Color Graphic::DrawColor(const UIDrawContext& ctx) const {
+    return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.groupAlpha};
+}
+
+}  // namespace engine::ui
