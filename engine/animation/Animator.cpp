@@ -1,0 +1,219 @@
+#include "engine/animation/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Animator, "Animator");
+
+namespace {
+// Upper bound on event passes in one advance, so a huge step cannot stall the frame.
+constexpr int kMaxEventPasses = 1000;
+const std::vector<AnimatorControllerParameter> kNoParameters;
+const int kHorizontal = Animator::StringToHash("Horizontal");
+const int kVertical = Animator::StringToHash("Vertical");
+}  // namespace
+
+int Animator::StringToHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char ch : name) {
+        h ^= static_cast<uint8_t>(ch);
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
+
+void Animator::SetController(std::shared_ptr<AnimatorController> c) {
+    controller = std::move(c);
+    ResetParameters();
+}
+
+void Animator::ResetParameters() {
+    appliedController_ = controller.get();
+    values_.clear();
+    warned_.clear();
+    clip_ = nullptr;
+    if (!controller) return;
+    for (const AnimatorControllerParameter& p : controller->parameters) {
+        Value v;
+        v.type = p.type;
+        v.value = p.type == AnimatorControllerParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f) : p.defaultFloat;
+        values_[StringToHash(p.name)] = v;
+    }
+    if (!controller->defaultState.empty()) Play(controller->defaultState);
+}
+
+const std::vector<AnimatorControllerParameter>& Animator::parameters() const {
+    return controller ? controller->parameters : kNoParameters;
+}
+
+bool Animator::HasState(const std::string& stateName) const { return controller && controller->FindClip(stateName); }
+
+void Animator::Play(const std::string& stateName, float normalizedTime) {
+    if (controller.get() != appliedController_) ResetParameters();
+    const AnimationClip* clip = controller ? controller->FindClip(stateName) : nullptr;
+    if (!clip) {
+        Log::Warning("Animator on \"{}\": no state \"{}\"", sceneObject().name(), stateName);
+        return;
+    }
+    if (clip == clip_ && std::isinf(normalizedTime) && normalizedTime < 0) return;
+    clip_ = clip;
+    const float start = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0f;
+    time_ = static_cast<double>(start) * clip->length();
+    fresh_ = true;
+    ++playCount_;
+    ShowFrame();
+}
+
+float Animator::clipTime() const {
+    if (!clip_) return 0;
+    const double len = clip_->length();
+    if (len <= 0) return 0;
+    if (!clip_->loop) return static_cast<float>(std::min(time_, len));
+    return static_cast<float>(std::fmod(time_, len));
+}
+
+float Animator::normalizedTime() const {
+    if (!clip_ || clip_->length() <= 0) return 0;
+    const double n = time_ / clip_->length();
+    return static_cast<float>(clip_->loop ? n : std::min(n, 1.0));
+}
+
+const Animator::Value* Animator::FindValue(int id) const {
+    auto it = values_.find(id);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+Animator::Value* Animator::FindValue(int id, AnimatorControllerParameterType type, const char* what) {
+    if (controller.get() != appliedController_) ResetParameters();
+    auto it = values_.find(id);
+    if (it != values_.end() && it->second.type == type) return &it->second;
+    // Warn once per id, so a per-frame setter does not flood the log.
+    if (warned_.insert(id).second)
+        Log::Warning("Animator on \"{}\": no {} parameter with id {}", sceneObject().name(), what, id);
+    return nullptr;
+}
+
+void Animator::SetFloat(int id, float value) {
+    if (Value* v = FindValue(id, AnimatorControllerParameterType::Float, "float")) v->value = value;
+}
+float Animator::GetFloat(int id) const {
+    const Value* v = FindValue(id);
+    return v && v->type == AnimatorControllerParameterType::Float ? v->value : 0.0f;
+}
+void Animator::SetBool(int id, bool value) {
+    if (Value* v = FindValue(id, AnimatorControllerParameterType::Bool, "bool")) v->value = value ? 1.0f : 0.0f;
+}
+bool Animator::GetBool(int id) const {
+    const Value* v = FindValue(id);
+    return v && v->type == AnimatorControllerParameterType::Bool && v->value != 0;
+}
+
+void Animator::ShowFrame() {
+    if (!clip_) return;
+    if (!sprite_) sprite_ = GetComponent<SpriteRenderer>();
+    SpriteRenderer* renderer = sprite_.get();
+    if (!renderer) return;
+    const Value* h = FindValue(kHorizontal);
+    const Value* v = FindValue(kVertical);
+    const Vec2 direction{h ? h->value : 0.0f, v ? v->value : 0.0f};
+    const auto& frames = clip_->FramesFor(direction, directionSet_);
+    if (frames.empty()) return;
+    const auto index = static_cast<size_t>(std::max(0.0f, std::floor(clipTime() * clip_->frameRate)));
+    renderer->sprite = frames[std::min(index, frames.size() - 1)];
+}
+
+void Animator::Advance(float seconds) {
+    if (controller.get() != appliedController_) ResetParameters();
+    if (!clip_) return;
+    const double step = static_cast<double>(std::max(0.0f, seconds * std::max(0.0f, speed)));
+    const double from = time_;
+    double to = from + step;
+    const double len = clip_->length();
+    if (!clip_->loop || len <= 0) to = std::min(to, std::max(len, 0.0));
+    const bool includeFrom = fresh_;
+    fresh_ = false;
+    time_ = to;
+    const uint64_t play = playCount_;
+    FireEvents(from, to, includeFrom);
+    if (play == playCount_) ShowFrame();
+}
+
+void Animator::FireEvents(double from, double to, bool includeFrom) {
+    const AnimationClip* clip = clip_;
+    if (clip->events.empty() || (to <= from && !includeFrom)) return;
+    const double len = clip->length();
+    const uint64_t play = playCount_;
+    const bool loops = clip->loop && len > 0;
+    const int64_t first = loops ? static_cast<int64_t>(std::floor(from / len)) : 0;
+    const int64_t last = loops ? static_cast<int64_t>(std::floor(to / len)) : 0;
+    int passes = 0;
+    for (int64_t k = first; k <= last; ++k) {
+        const double base = loops ? static_cast<double>(k) * len : 0.0;
+        for (const AnimationEvent& e : clip->events) {
+            const double at = base + e.time;
+            const bool passed = (at > from || (includeFrom && at == from)) && at <= to;
+            if (!passed) continue;
+            if (++passes > kMaxEventPasses) return;
+            Dispatch(e);
+            // A handler that plays another state ends this clip's events.
+            if (play != playCount_ || clip_ != clip || !IsAlive()) return;
+        }
+    }
+}
+
+void Animator::Dispatch(const AnimationEvent& e) {
+    receivers_.clear();
+    sceneObject().GetComponents<AnimationEventReceiver>(receivers_);
+    bool taken = false;
+    for (AnimationEventReceiver* r : receivers_)
+        Guard("animation event", [&] { taken = r->OnAnimationEvent(e.handler, e.text) || taken; });
+    if (!taken && unhandled_.insert(e.handler).second)
+        Log::Warning("Animator on \"{}\": no component takes the animation event \"{}\"", sceneObject().name(),
+                     e.handler);
+}
+
+void Animator::OnCreate() {
+    if (controller.get() != appliedController_) ResetParameters();
+}
+
+void Animator::OnEnable() { sceneObject().scene().GetSystem<AnimatorSystem>().Add(*this); }
+void Animator::OnDisable() {
+    if (auto* s = sceneObject().scene().FindSystem<AnimatorSystem>()) s->Remove(*this);
+}
+
+void AnimatorSystem::Add(Animator& a) {
+    if (std::find(animators_.begin(), animators_.end(), &a) != animators_.end()) return;
+    if (!animators_.empty() && animators_.back()->sequence() > a.sequence()) sorted_ = false;
+    animators_.push_back(&a);
+}
+
+void AnimatorSystem::Remove(Animator& a) {
+    auto it = std::find(animators_.begin(), animators_.end(), &a);
+    if (it != animators_.end()) animators_.erase(it);
+}
+
+void AnimatorSystem::OnAnimate() {
+    if (!sorted_) {
+        std::sort(animators_.begin(), animators_.end(),
+                  [](const Animator* a, const Animator* b) { return a->sequence() < b->sequence(); });
+        sorted_ = true;
+    }
+    const float dt = Time::deltaTime();
+    // Handlers may enable or disable animators; walk a copy.
+    scratch_ = animators_;
+    for (Animator* a : scratch_) {
+        // Destroys wait for the end of the frame, so the pointer is still good here.
+        if (!a->isActiveAndEnabled()) continue;
+        Guard("Animator", [&] { a->Advance(dt); });
+    }
+}
+
+}  // namespace engine

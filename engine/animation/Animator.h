@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class SpriteRenderer;
+
+// Implemented by components that take animation events: the animator calls it on every
+// component of its object that implements it, with the event's handler name and text. Return
+// true when the handler name is one of yours; an event nobody takes logs one warning per name.
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    virtual bool OnAnimationEvent(const std::string& handler, const std::string& text) = 0;
+};
+
+// Plays the clips of a controller on the SpriteRenderer of its object: one state per clip,
+// parameters by name or by StringToHash id. It advances on scaled time in the animate stage
+// (or by Advance); each advance shows the frame at the clip time and calls the events whose
+// time was passed, once per pass, also when a long frame passes several loops.
+class Animator : public Component {
+public:
+    std::shared_ptr<AnimatorController> controller;
+    // Playback rate; 0 holds the clip, negative counts as 0.
+    float speed = 1;
+
+    // Changes the controller: parameters take their defaults and the default state plays.
+    void SetController(std::shared_ptr<AnimatorController> c);
+    const AnimatorController* runtimeAnimatorController() const { return controller.get(); }
+    // The controller's parameters (empty without a controller).
+    const std::vector<AnimatorControllerParameter>& parameters() const;
+    int parameterCount() const { return static_cast<int>(parameters().size()); }
+
+    // Plays a state from `normalizedTime` (fraction of the clip); with the default, a state
+    // already playing goes on and another starts from its beginning. An unknown state logs a
+    // warning and changes nothing.
+    void Play(const std::string& stateName, float normalizedTime = -std::numeric_limits<float>::infinity());
+    bool HasState(const std::string& stateName) const;
+    // The clip playing; nullptr before any.
+    const AnimationClip* currentClip() const { return clip_; }
+    // Seconds into the current clip (within one loop).
+    float clipTime() const;
+    // Loops played plus the fraction of the current one.
+    float normalizedTime() const;
+
+    void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+    void SetFloat(int id, float value);
+    float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    float GetFloat(int id) const;
+    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+    void SetBool(int id, bool value);
+    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+    bool GetBool(int id) const;
+
+    // The id of a parameter or state name (32-bit FNV-1a).
+    static int StringToHash(std::string_view name);
+
+    // Moves the clip on by `seconds` (times speed), shows its frame and calls passed events.
+    void Advance(float seconds);
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(Fields<Animator>& f) {
+        f.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    }
+
+private:
+    struct Value {
+        AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
+        float value = 0;
+    };
+    void ResetParameters();
+    Value* FindValue(int id, AnimatorControllerParameterType type, const char* what);
+    const Value* FindValue(int id) const;
+    void ShowFrame();
+    void FireEvents(double from, double to, bool includeFrom);
+    void Dispatch(const AnimationEvent& e);
+
+    const AnimatorController* appliedController_ = nullptr;
+    const AnimationClip* clip_ = nullptr;
+    double time_ = 0;  // seconds since the clip started, unwrapped
+    bool fresh_ = true;  // no advance since Play: an event at the start time is due
+    uint64_t playCount_ = 0;
+    int directionSet_ = 0;
+    std::unordered_map<int, Value> values_;
+    std::unordered_set<int> warned_;
+    std::unordered_set<std::string> unhandled_;
+    std::vector<AnimationEventReceiver*> receivers_;
+    Weak<SpriteRenderer> sprite_;
+};
+
+// Advances the enabled animators of a scene in the animate stage, in creation order.
+class AnimatorSystem : public SceneSystem {
+public:
+    explicit AnimatorSystem(Scene& scene) : scene_(scene) {}
+    void OnAnimate() override;
+    void Add(Animator& a);
+    void Remove(Animator& a);
+
+private:
+    Scene& scene_;
+    std::vector<Animator*> animators_;
+    std::vector<Animator*> scratch_;
+    bool sorted_ = true;
+};
+
+}  // namespace engine

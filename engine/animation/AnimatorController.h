@@ -1,0 +1,119 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+ENGINE_ENUM(AnimatorControllerParameterType, Float, Bool)
+
+// A parameter of a controller; `nameHash` is Animator::StringToHash(name).
+struct AnimatorControllerParameter {
+    std::string name;
+    AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
+    float defaultFloat = 0;
+    bool defaultBool = false;
+    int nameHash = 0;
+
+    static void Reflect(Fields<AnimatorControllerParameter>& f) {
+        f.Field("name", &AnimatorControllerParameter::name)
+            .Field("type", &AnimatorControllerParameter::type)
+            .Field("defaultFloat", &AnimatorControllerParameter::defaultFloat)
+            .Field("defaultBool", &AnimatorControllerParameter::defaultBool);
+    }
+};
+
+// At `time` seconds into its clip, calls the handler named `handler` with `text` on the
+// components of the animator's object.
+struct AnimationEvent {
+    float time = 0;
+    std::string handler;
+    std::string text;
+
+    static void Reflect(Fields<AnimationEvent>& f) {
+        f.Field("time", &AnimationEvent::time).Field("handler", &AnimationEvent::handler).Field("text", &AnimationEvent::text);
+    }
+};
+
+// Frames shown while the "Horizontal" and "Vertical" floats point closest to `direction`.
+struct DirectionalFrames {
+    Vec2 direction{0, -1};
+    std::vector<std::string> frames;
+    std::vector<std::shared_ptr<Sprite>> sprites;  // resolved from `frames` at load
+
+    static void Reflect(Fields<DirectionalFrames>& f) {
+        f.Field("direction", &DirectionalFrames::direction).Field("frames", &DirectionalFrames::frames);
+    }
+};
+
+// A sequence of sprite frames at a frame rate, looping or holding its last frame, with events.
+// The clip lasts frames / frameRate seconds (of its longest frame set).
+struct AnimationClip {
+    std::string name;
+    float frameRate = 12;
+    bool loop = true;
+    std::vector<std::string> frames;
+    std::vector<DirectionalFrames> directions;
+    std::vector<AnimationEvent> events;
+    std::vector<std::shared_ptr<Sprite>> sprites;  // resolved from `frames` at load
+
+    float length() const;
+    // Frames of the set that `direction` points closest to (the plain frames for a zero
+    // direction or a clip without sets); `lastSet` keeps the set chosen before.
+    const std::vector<std::shared_ptr<Sprite>>& FramesFor(Vec2 direction, int& lastSet) const;
+
+    static void Reflect(Fields<AnimationClip>& f) {
+        f.Field("name", &AnimationClip::name)
+            .Field("frameRate", &AnimationClip::frameRate)
+            .Field("loop", &AnimationClip::loop)
+            .Field("frames", &AnimationClip::frames)
+            .Field("directions", &AnimationClip::directions)
+            .Field("events", &AnimationClip::events);
+    }
+};
+
+// The parameters and clips (one state per clip, named after it) of animators. Loaded from
+// "<path>.controller.json" under the resources folder:
+//   {"parameters": [{"name": "Horizontal", "type": "Float"}, {"name": "Walk", "type": "Bool"}],
+//    "clips": [{"name": "Walk", "frameRate": 8, "loop": true,
+//               "directions": [{"direction": [0, -1], "frames": ["sprites/Hero#0", ...]}, ...],
+//               "events": [{"time": 0.25, "handler": "AnimationEventHandler", "text": "Shoot"}]}],
+//    "defaultState": "Idle"}
+// The first clip is the default state unless "defaultState" names another.
+class AnimatorController {
+public:
+    std::string path;
+    std::vector<AnimatorControllerParameter> parameters;
+    std::vector<AnimationClip> animationClips;
+    std::string defaultState;
+
+    // The clip of a state; nullptr when there is none.
+    const AnimationClip* FindClip(const std::string& name) const;
+
+    // Reads and checks a controller (fields, parameter names, frame paths, event times);
+    // none, with every error in ctx, when anything is wrong.
+    static std::shared_ptr<AnimatorController> Parse(const Json& j, const std::string& path, ReadContext& ctx);
+    // Loads once per path; none, with the errors in ctx, when the file is missing or wrong.
+    static std::shared_ptr<AnimatorController> Load(const std::string& path, ReadContext& ctx);
+    static void ClearCache();
+
+    static void Reflect(Fields<AnimatorController>& f) {
+        f.Field("parameters", &AnimatorController::parameters)
+            .Field("clips", &AnimatorController::animationClips)
+            .Field("defaultState", &AnimatorController::defaultState);
+    }
+};
+
+template <>
+struct AssetLoader<AnimatorController> {
+    static std::shared_ptr<AnimatorController> Load(const std::string& path, ReadContext& ctx) {
+        return AnimatorController::Load(path, ctx);
+    }
+    static std::string PathOf(const AnimatorController& c) { return c.path; }
+};
+
+}  // namespace engine
