@@ -1,6 +1,10 @@
 #include "map/CreateMonsterNode.h"
 
+#include "characters/Player.h"
+#include "core/GlobalSetting.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/MapDemo.h"
@@ -31,4 +35,21 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
     }
     if (candidates.empty()) return nullptr;
     return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+}
+
+CreateMonsterNode::WorldToViewport CreateMonsterNode::MainViewport() {
+    engine::Camera* camera = GlobalSetting::Instance()->MainCamera;
+    if (!camera) camera = engine::Camera::main();
+    if (!camera) {
+        engine::Log::Error("CreateMonsterNode: there is no main camera; every spawn point counts as on screen");
+        return [](const engine::Vec3&) { return engine::Vec3(0.5f, 0.5f, 0); };
+    }
+    engine::Weak<engine::Camera> weak(camera);
+    return [weak](const engine::Vec3& world) {
+        return weak ? weak->WorldToViewportPoint(world) : engine::Vec3(0.5f, 0.5f, 0);
+    };
+}
+
+CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(const Player& player) {
+    return GetCanCreateMonsterNode(player.nodePos, MainViewport());
 }

@@ -26,6 +26,9 @@ public:
     static CreateMonsterNode* GetCanCreateMonsterNode(const Player& player);
     // The same with an explicit area and viewport (the player's area and the main camera).
     static CreateMonsterNode* GetCanCreateMonsterNode(engine::Vec2i area, const WorldToViewport& toViewport);
+    // The viewport conversion of the registry's main camera (else the scene's main camera);
+    // without a camera every point counts as on screen, with an error logged.
+    static WorldToViewport MainViewport();
 
     static void Reflect(engine::Fields<CreateMonsterNode>&) {}
 };

@@ -10,5 +10,10 @@ public:
     // The connector whose area the corridor is reported as.
     NodeWay* way = nullptr;
 
+    // Tells the character on `c` that it is in this corridor; its exit side stays.
+    void SetNextNode(engine::SceneObject& c);
+    // A body entered the trigger.
+    void OnTriggerBegin(engine::Collider& other) override;
+
     static void Reflect(engine::Fields<GalleryWay>& f);
 };

@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "characters/TestEnemy.h"
+#include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/CreateMonsterNode.h"
 #include "map/NodeWay.h"
+#include "map/PathFinder.h"
 
 ENGINE_REGISTER_COMPONENT(NodeBase, "NodeBase");
 
@@ -66,4 +69,17 @@ void NodeBase::AddCreateMonsterNode(engine::SceneObject* spawnPoint) {
 CreateMonsterNode* NodeBase::GetRandomCanCreateMonsterNode() const {
     if (monsters.empty()) throw std::logic_error("NodeBase::GetRandomCanCreateMonsterNode: the area has no spawn point");
     return monsters[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(monsters.size())))];
+}
+
+TestEnemy* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
+                                   const std::string& name) {
+    if (!spawnPoint) throw std::invalid_argument("NodeBase::CreateMonster: no spawn point");
+    engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(name, spawnPoint->transform().position(),
+                                                                           {0, 0, 0}, &transform());
+    TestEnemy* enemy = go->GetComponent<TestEnemy>();
+    if (!enemy) throw std::runtime_error("NodeBase::CreateMonster: the template \"" + name + "\" has no TestEnemy");
+    enemy->Init(std::move(a));
+    if (auto* finder = go->GetComponent<PathFinder>()) finder->SetNodePos(pos, 0, pos, WayPos::House);
+    GlobalSetting::Instance()->EnemyList[enemy->ID()] = enemy;
+    return enemy;
 }

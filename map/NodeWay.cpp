@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 #include <stdexcept>
 
+#include "engine/physics/Collider.h"
+#include "map/AreaReport.h"
 #include "map/GalleryWay.h"
 #include "map/NodeBase.h"
 
@@ -14,6 +16,13 @@ engine::Vec2 NodeWay::GetTargetPos(engine::Vec2 pos) const {
     const engine::Vec2 da = a - pos, db = b - pos;
     return glm::dot(da, da) < glm::dot(db, db) ? a : b;
 }
+
+void NodeWay::SetNextNode(engine::SceneObject& c) {
+    if (!Parent) return;
+    if (engine::SceneObject* character = CharacterObjectOf(c)) ReportArea(*character, Parent->pos, order, WayPos::House);
+}
+
+void NodeWay::OnTriggerBegin(engine::Collider& other) { SetNextNode(other.sceneObject()); }
 
 void NodeWay::Reflect(engine::Fields<NodeWay>& f) {
     f.Field("order", &NodeWay::order)

@@ -24,6 +24,11 @@ public:
 
     // The way point nearer to pos (WayPos2 unless WayPos1 is strictly nearer).
     engine::Vec2 GetTargetPos(engine::Vec2 pos) const;
+    // Tells the character on `c` (the player or an enemy, found on c or its parents) that it
+    // is in this connector's area, in a room; other objects are ignored.
+    void SetNextNode(engine::SceneObject& c);
+    // A body entered the trigger.
+    void OnTriggerBegin(engine::Collider& other) override;
 
     static void Reflect(engine::Fields<NodeWay>& f);
 };
