@@ -1,0 +1,16 @@
+#include "engine/physics/BoxCollider2D.h"
+
+namespace engine {
+
+void BoxCollider2D::SetSize(Vec2 value) {
+    size = value;
+    MarkShapeDirty();
+}
+
+void BoxCollider2D::BuildShapes(ShapeBuilder& out) const {
+    out.AddBox(offset, size);
+}
+
+ENGINE_REGISTER_COMPONENT(BoxCollider2D, "BoxCollider2D");
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/physics/CircleCollider2D.h"
+
+#include <cmath>
+
+namespace engine {
+
+void CircleCollider2D::SetRadius(float value) {
+    radius = value;
+    MarkShapeDirty();
+}
+
+void CircleCollider2D::BuildShapes(ShapeBuilder& out) const {
+    out.AddCircle(offset, std::fabs(radius));
+}
+
+ENGINE_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D");
+
+}  // namespace engine
