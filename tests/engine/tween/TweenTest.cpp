@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
+#include "support/SceneTest.h"
+
+using namespace engine;
+
+namespace {
+
+class TweenTest : public SceneTest {
+protected:
+    TweenSystem& tweens() { return scene->GetSystem<TweenSystem>(); }
+};
+
+TEST(Easing, ValuesAtChosenTimes) {
+    struct Case {
+        Ease ease;
+        float t, value;
+    };
+    const Case cases[] = {
+        {Ease::Linear, 0, 0},       {Ease::Linear, 0.25f, 0.25f},       {Ease::Linear, 1, 1},
+        {Ease::OutQuad, 0, 0},      {Ease::OutQuad, 0.5f, 0.75f},       {Ease::OutQuad, 0.25f, 0.4375f},
+        {Ease::OutQuad, 1, 1},      {Ease::InExpo, 0, 0},               {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::InExpo, 0.9f, 0.5f}, {Ease::InExpo, 1, 1},               {Ease::Linear, 2, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
+}
+
+TEST_F(TweenTest, MoveYFollowsTheEaseOnScaledTimeAndCompletesOnce) {
+    SceneObject* o = scene->CreateObject("Popup");
+    o->transform().SetPosition({2, 1, 3});
+    int completed = 0;
+    TweenHandle h = Tweens::MoveY(o->transform(), 2, 1.0f).OnComplete([&] { ++completed; });
+    Frames(30, 1.0f / 60);  // half way, quadratic ease-out by default
+    EXPECT_NEAR(o->transform().position().y, 1.75f, 1e-4f);
+    EXPECT_FLOAT_EQ(o->transform().position().x, 2);
+    EXPECT_FLOAT_EQ(o->transform().position().z, 3);
+    EXPECT_TRUE(h.IsActive());
+    Time::SetTimeScale(0.5f);
+    Frames(30, 1.0f / 60);  // a quarter more of scaled time
+    Time::SetTimeScale(1);
+    EXPECT_NEAR(o->transform().position().y, 1 + Evaluate(Ease::OutQuad, 0.75f), 1e-4f);
+    EXPECT_EQ(completed, 0);
+    Frames(20, 1.0f / 60);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FLOAT_EQ(o->transform().position().y, 2);
+    EXPECT_FALSE(h.IsActive());
+    Frames(10);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, ColourAndFloatTweensWithEachEase) {
+    SceneObject* o = scene->CreateObject("Hero");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    sprite->color = Color::Black();
+    Tweens::Color(*sprite, Color::Red(), 0.5f).SetEase(Ease::Linear);
+    float alpha = 1;
+    Tweens::Float(*sprite, [&] { return alpha; }, [&](float a) { alpha = a; }, 0, 0.5f).SetEase(Ease::InExpo);
+    Frames(1, 0.25f);
+    EXPECT_NEAR(sprite->color.r, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(sprite->color.a, 1);
+    EXPECT_NEAR(alpha, 1 - 0.03125f, 1e-5f);
+    Frames(1, 0.25f);
+    EXPECT_EQ(sprite->color, Color::Red());
+    EXPECT_FLOAT_EQ(alpha, 0);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+TEST_F(TweenTest, ChainedTweensAndTheLaterTweenOfAValueWins) {
+    SceneObject* o = scene->CreateObject("Enemy");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    sprite->color = Color::Black();
+    // The hit flash: to red, and on completion back to black.
+    Tweens::Color(*sprite, Color::Red(), 0.1f).OnComplete([&] { Tweens::Color(*sprite, Color::Black(), 0.1f); });
+    Frames(1, 0.1f);
+    EXPECT_EQ(sprite->color, Color::Red());
+    Frames(1, 0.1f);
+    EXPECT_EQ(sprite->color, Color::Black());
+
+    o->transform().SetPosition({0, 0, 0});
+    Tweens::MoveY(o->transform(), 5, 1);
+    Tweens::MoveY(o->transform(), 1, 1).SetEase(Ease::Linear);
+    Frames(2, 0.25f);
+    EXPECT_NEAR(o->transform().position().y, 0.5f, 1e-5f);
+    Frames(2, 0.25f);
+    EXPECT_NEAR(o->transform().position().y, 1, 1e-5f);
+}
+
+TEST_F(TweenTest, KillStopsWithoutCompletingUnlessAsked) {
+    SceneObject* o = scene->CreateObject("Popup");
+    int completed = 0;
+    TweenHandle h = Tweens::MoveY(o->transform(), 10, 1).OnComplete([&] { ++completed; });
+    Frames(2, 0.25f);
+    const float y = o->transform().position().y;
+    h.Kill();
+    Frames(2, 0.5f);
+    EXPECT_FLOAT_EQ(o->transform().position().y, y);
+    EXPECT_EQ(completed, 0);
+
+    Tweens::MoveY(o->transform(), 10, 1).OnComplete([&] { ++completed; });
+    Tweens::MoveY(o->transform(), 20, 1);
+    EXPECT_EQ(Tweens::Kill(o->transform(), true), 2);
+    EXPECT_FLOAT_EQ(o->transform().position().y, 20);
+    EXPECT_EQ(completed, 1);
+    h.Kill();  // killing a finished tween does nothing
+    // Kill of an object takes its transform's tweens too.
+    Tweens::MoveY(o->transform(), 30, 1);
+    EXPECT_EQ(Tweens::Kill(*o), 1);
+}
+
+TEST_F(TweenTest, DestroyedTargetStopsSilentlyAndFailingCallbacksAreContained) {
+    SceneObject* o = scene->CreateObject("Coin");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    int completed = 0;
+    Tweens::Color(*sprite, Color::Red(), 1).OnComplete([&] { ++completed; });
+    Tweens::MoveY(o->transform(), 3, 1).OnComplete([&] { ++completed; });
+    Frames(1, 0.1f);
+    SceneObject::Destroy(o);
+    Frames(20, 0.1f);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+    EXPECT_TRUE(log->entries.empty());
+
+    SceneObject* p = scene->CreateObject("Other");
+    Tweens::MoveY(p->transform(), 1, 0).OnComplete([] { throw std::runtime_error("bad callback"); });
+    Tweens::MoveY(p->transform(), 2, 0.1f);
+    Frames(2, 0.1f);
+    EXPECT_TRUE(log->Contains("bad callback", LogLevel::Error));
+    EXPECT_FLOAT_EQ(p->transform().position().y, 2);
+}
+
+}  // namespace
