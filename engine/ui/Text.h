@@ -1,0 +1,92 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+            LowerCenter, LowerRight)
+ENGINE_ENUM(HorizontalWrapMode, Wrap, Overflow)
+ENGINE_ENUM(VerticalWrapMode, Truncate, Overflow)
+
+// One laid-out glyph in the label's local space: `x` is the pen position, `top` the cell's
+// top edge, both in canvas units.
+struct PlacedGlyph {
+    char32_t codepoint = 0;
+    int pixelSize = 0;
+    float x = 0, top = 0, width = 0, height = 0;
+    Color color;
+};
+
+// A text label (UTF-8, Chinese included). With `supportRichText`, <color=#RRGGBB(AA)> or
+// <color=name> and <size=N> (with their closing tags) change colour and size of a span, and
+// <b> and <i> are accepted and ignored; anything else in angle brackets is shown as written.
+// Lines wrap at spaces and between Chinese characters when `horizontalOverflow` is Wrap; with
+// a Truncate vertical mode, lines that do not fit the rectangle are left out. `font` names a
+// family ("" for the default Chinese font).
+class Text : public Graphic {
+public:
+    std::string text;
+    std::string font;
+    int fontSize = 32;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
+    float lineSpacing = 1;
+    bool supportRichText = true;
+
+    void Populate(UIDrawContext& ctx) override;
+    // Lays the text out in a rectangle at a pixel scale (pixels per local unit); the glyphs
+    // are kept until the text, its settings or the scale change.
+    const std::vector<PlacedGlyph>& Layout(const Rect& rect, float pixelScale);
+    // Width and height the laid-out text takes, in local units (after Layout).
+    Vec2 preferredSize() const { return extent_; }
+
+    static void Reflect(Fields<Text>& f) {
+        f.Base<Graphic>()
+            .Field("text", &Text::text)
+            .Field("font", &Text::font)
+            .Field("fontSize", &Text::fontSize)
+            .Field("alignment", &Text::alignment)
+            .Field("horizontalOverflow", &Text::horizontalOverflow)
+            .Field("verticalOverflow", &Text::verticalOverflow)
+            .Field("lineSpacing", &Text::lineSpacing)
+            .Field("supportRichText", &Text::supportRichText);
+    }
+
+private:
+    struct Key {
+        std::string text, font;
+        int fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        HorizontalWrapMode h = HorizontalWrapMode::Wrap;
+        VerticalWrapMode v = VerticalWrapMode::Overflow;
+        float lineSpacing = 0, scale = 0;
+        bool rich = false;
+        Rect rect;
+        Color color;
+        bool operator==(const Key&) const = default;
+    };
+    Key KeyNow(const Rect& rect, float scale) const;
+    std::shared_ptr<Font> fontObject_;
+    std::string fontName_ = "\x01";
+    Key key_;
+    bool laidOut_ = false;
+    std::vector<PlacedGlyph> glyphs_;
+    Vec2 extent_{0, 0};
+};
+
+// A run of characters with one colour and size, from the rich-text markup.
+struct TextRun {
+    std::u32string text;
+    Color color;
+    int size = 0;
+};
+// Splits text into runs; tags are read only when `rich`.
+void ParseRichText(const std::string& utf8, bool rich, Color color, int size, std::vector<TextRun>& out);
+
+}  // namespace engine::ui
