@@ -1,0 +1,115 @@
+// The SDL_mixer backend of the audio sources, and the null backend it falls back to.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+class NullBackend final : public AudioBackend {
+public:
+    int Play(const AudioClip&, bool, float) override { return -1; }
+    void Pause(int) override {}
+    void Resume(int) override {}
+    void Stop(int) override {}
+    void SetVolume(int, float) override {}
+};
+
+constexpr int kChannels = 16;
+
+// One SDL_mixer channel per playing source; a voice id carries the channel and a generation,
+// so a stale id never stops the sound that took the channel over.
+class MixerBackend final : public AudioBackend {
+public:
+    MixerBackend() : generation_(kChannels, 0) { Mix_AllocateChannels(kChannels); }
+    ~MixerBackend() override {
+        Mix_HaltChannel(-1);
+        for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    int Play(const AudioClip& clip, bool loop, float volume) override {
+        Mix_Chunk* chunk = ChunkOf(clip);
+        if (!chunk) return -1;
+        const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (channel < 0 || channel >= kChannels) {
+            Log::Warning("audio: cannot play {}: {}", clip.file, Mix_GetError());
+            return -1;
+        }
+        Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        return channel | (++generation_[static_cast<size_t>(channel)] << 8);
+    }
+    void Pause(int voice) override {
+        if (const int c = Channel(voice); c >= 0) Mix_Pause(c);
+    }
+    void Resume(int voice) override {
+        if (const int c = Channel(voice); c >= 0) Mix_Resume(c);
+    }
+    void Stop(int voice) override {
+        if (const int c = Channel(voice); c >= 0) Mix_HaltChannel(c);
+    }
+    void SetVolume(int voice, float volume) override {
+        if (const int c = Channel(voice); c >= 0)
+            Mix_Volume(c, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    }
+
+private:
+    int Channel(int voice) const {
+        if (voice < 0) return -1;
+        const int channel = voice & 0xFF;
+        if (channel >= kChannels || generation_[static_cast<size_t>(channel)] != (voice >> 8)) return -1;
+        return channel;
+    }
+    Mix_Chunk* ChunkOf(const AudioClip& clip) {
+        if (auto it = chunks_.find(clip.file); it != chunks_.end()) return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(clip.file.c_str());
+        if (!chunk) Log::Warning("audio: cannot load {}: {}", clip.file, Mix_GetError());
+        chunks_[clip.file] = chunk;
+        return chunk;
+    }
+
+    std::vector<int> generation_;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+};
+
+NullBackend& Null() {
+    static NullBackend null;
+    return null;
+}
+std::unique_ptr<AudioBackend>& Mixer() {
+    static std::unique_ptr<AudioBackend> mixer;
+    return mixer;
+}
+
+}  // namespace
+
+bool Audio::OpenMixer() {
+    if (Mixer()) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning("audio: no sound device ({}); playing silently", SDL_GetError());
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log::Warning("audio: cannot open the sound device ({}); playing silently", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mixer() = std::make_unique<MixerBackend>();
+    return true;
+}
+
+void Audio::Close() { Mixer().reset(); }
+AudioBackend& Audio::backend() { return Mixer() ? *Mixer() : static_cast<AudioBackend&>(Null()); }
+bool Audio::usingMixer() { return Mixer() != nullptr; }
+
+}  // namespace engine
