@@ -15,6 +15,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -26,7 +30,33 @@ struct Options {
     std::string dataDir;
     std::string scene = "scenes/Main";
     std::string logLevel = "warning";
+    std::string screenshot;
 };
+
+// Draws the scene once into an offscreen surface and writes it as a PNG; false with the reason
+// printed.
+bool SaveScreenshot(engine::Scene& scene, const std::string& file) {
+    std::unique_ptr<engine::Renderer> renderer;
+    try {
+        renderer = engine::SdlRenderer::Offscreen(1280, 720);
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "lanternfall: cannot render the screenshot: {}\n", e.what());
+        return false;
+    }
+    auto& system = scene.GetSystem<engine::RenderSystem>();
+    system.SetRenderer(renderer.get());
+    scene.RunRender();
+    system.SetRenderer(nullptr);
+    renderer->SetTarget(0);
+    engine::Image image;
+    std::string error;
+    if (!renderer->ReadPixels(image) || !engine::ImageFile::SavePng(file, image, &error)) {
+        fmt::print(stderr, "lanternfall: cannot write the screenshot {}: {}\n", file,
+                   error.empty() ? "cannot read the pixels back" : error);
+        return false;
+    }
+    return true;
+}
 
 engine::LogLevel ParseLevel(const std::string& name) {
     if (name == "info") return engine::LogLevel::Info;
@@ -56,7 +86,10 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene resource to load (default scenes/Main)");
     cli.add_option("--log-level", o.logLevel, "info, warning (default), error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    cli.add_option("--screenshot", o.screenshot,
+                   "After the headless frames, render the scene offscreen and save it as this PNG file");
     CLI11_PARSE(cli, argc, argv);
+    if (!o.screenshot.empty()) o.headless = true;
 
     engine::Log::SetLevel(ParseLevel(o.logLevel));
     if (!o.assets.empty()) engine::Paths::SetAssets(o.assets);
@@ -89,8 +122,17 @@ int main(int argc, char** argv) {
         const int64_t frames = runner.RunSeconds(o.seconds);
         fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n", frames,
                    engine::Time::time(), scene.objectCount());
+        if (!o.screenshot.empty()) {
+            if (!SaveScreenshot(scene, o.screenshot)) return 1;
+            fmt::print("lanternfall: wrote {}\n", o.screenshot);
+        }
         return 0;
     }
+    // Declared after the scene's systems may hold it, destroyed before the window's renderer.
+    std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::ForWindow(window->nativeRenderer());
+    scene.GetSystem<engine::RenderSystem>().SetRenderer(renderer.get());
+    engine::Audio::OpenMixer();
     window->Run(loop);
+    scene.GetSystem<engine::RenderSystem>().SetRenderer(nullptr);
     return 0;
 }

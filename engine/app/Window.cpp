@@ -7,6 +7,7 @@
 namespace engine {
 
 Window::~Window() {
+    if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -37,6 +38,14 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     window->window_ = w;
     window->width_ = width;
     window->height_ = height;
+    // A vsynced accelerated renderer, else whatever SDL can give (its software renderer).
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(w, -1, 0);
+    if (r) {
+        SDL_RendererInfo info;
+        window->vsync_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+    window->renderer_ = r;
     return window;
 }
 
@@ -59,6 +68,8 @@ void Window::Run(FrameLoop& loop) {
         const float dt = static_cast<float>((now - last) / freq);
         last = now;
         loop.Tick(dt);
+        if (renderer_) SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer_));
+        if (vsync_) continue;
         // Without vsync from a renderer, pace at about 60 frames per second.
         const double spent = (SDL_GetPerformanceCounter() - now) / freq;
         if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));

@@ -23,10 +23,15 @@ public:
     int height() const { return height_; }
     // The platform window (an SDL_Window*), for the renderer.
     void* native() const { return window_; }
+    // The window's SDL_Renderer* (vsync when the driver offers it), presented after each frame
+    // by Run; nullptr when SDL could make none.
+    void* nativeRenderer() const { return renderer_; }
 
 private:
     Window() = default;
     void* window_ = nullptr;
+    void* renderer_ = nullptr;
+    bool vsync_ = false;
     int width_ = 0, height_ = 0;
 };
 
