@@ -3,59 +3,18 @@
 #include <set>
 #include <vector>
 
-#include "config/ResourceManager.h"
-#include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
-#include "engine/core/Clock.h"
+#include "game/map/MapFixture.h"
 #include "map/CreateMonsterNode.h"
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 #include "map/NodeWay.h"
-#include "support/SceneTest.h"
 
 namespace {
 
 using engine::Vec2i;
 using engine::Vec3i;
-
-// A scene with the registry and the shipped "Map" template taken from the pool.
-class FloorTest : public SceneTest {
-protected:
-    FloorTest() {
-        ResourceManager::Reset();
-        engine::SceneObject* battle = scene->CreateObject("BattleSence");
-        GlobalSetting::Instance()->BattleSence = &battle->transform();
-        map = Common::ObjectPool::Instance()->CreateObject("Map", {0, 0, 0}, {0, 0, 0}, nullptr)->GetComponent<MapDemo>();
-    }
-
-    // Generates the floor of a clock seed; the areas in creation order.
-    std::vector<AreaKey> Generate(uint32_t seed) {
-        engine::Clock::Pin(seed);
-        map->RandomMap();
-        std::vector<AreaKey> order;
-        for (const MapDemo::AreaData& a : map->lastAreas()) order.emplace_back(a.x, a.y);
-        return order;
-    }
-
-    AreaKey Door() const {
-        for (const MapDemo::AreaData& a : map->lastAreas())
-            if (a.nextStorey) return {a.x, a.y};
-        return {-1, -1};
-    }
-
-    // An area record with its node, as the generator hands it to a style.
-    MapDemo::AreaData Area(int x, int y, std::array<int, 4> sides) {
-        MapDemo::AreaData a;
-        a.x = x;
-        a.y = y;
-        a.direction = sides;
-        a.isCalculation = true;
-        a.nodeBase = map->CreateWayBaseObject(x, y);
-        return a;
-    }
-
-    MapDemo* map = nullptr;
-};
+using FloorTest = MapFixture;
 
 TEST_F(FloorTest, SeedOneGrowsEighteenAreasInOrderWithTheDoorInTwoTwo) {
     const std::vector<AreaKey> expected{{3, 3}, {3, 4}, {4, 3}, {3, 2}, {2, 3}, {3, 5}, {4, 4}, {2, 4}, {5, 3},

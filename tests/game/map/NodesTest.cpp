@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <vector>
+
+#include "characters/Player.h"
+#include "characters/TestEnemy.h"
+#include "core/event_manager.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "game/map/MapFixture.h"
+#include "map/CreateMonsterNode.h"
+#include "map/GalleryWay.h"
+#include "map/InteractiveBase.h"
+#include "map/NodeWay.h"
+#include "map/PathFinder.h"
+
+namespace {
+
+using engine::Vec2i;
+using engine::Vec3;
+
+class NodesTest : public MapFixture {
+protected:
+    // An area node with spawn points at the given world x positions (y = 0.5).
+    NodeBase* Area(int x, int y, std::vector<float> points) {
+        NodeBase* node = scene->CreateObject("Area")->AddComponent<NodeBase>();
+        node->Init({x, y});
+        MapDemo::nodes[{x, y}] = node;
+        for (float px : points) {
+            engine::SceneObject* o = scene->CreateObject("Point", &node->transform());
+            o->AddComponent<CreateMonsterNode>();
+            o->transform().SetPosition({px, 0.5f, 0});
+            node->AddCreateMonsterNode(o);
+        }
+        return node;
+    }
+    // Viewport coordinates equal to world coordinates.
+    static Vec3 Identity(const Vec3& w) { return w; }
+
+    engine::SceneObject* Enemy(const std::string& name) {
+        engine::SceneObject* o = scene->CreateObject(name);
+        o->AddComponent<TestEnemy>();
+        o->AddComponent<PathFinder>();
+        return o;
+    }
+};
+
+TEST_F(NodesTest, OffScreenMeansStrictlyOutsideTheViewport) {
+    NodeBase* node = Area(3, 3, {0.0f, 1.0f, -0.01f, 1.01f, 0.5f});
+    const auto off = CreateMonsterNode::GetOffScreenTransforms(node->monsters, Identity);
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0], node->monsters[2]);
+    EXPECT_EQ(off[1], node->monsters[3]);
+}
+
+TEST_F(NodesTest, SpawnChoiceFallsBackToTheFirstLinkedNeighbourOnly) {
+    MapDemo::nodes.clear();
+    NodeBase* home = Area(3, 3, {0.5f});
+    NodeBase* up = Area(3, 4, {0.2f});
+    NodeBase* right = Area(4, 3, {2.0f});
+    home->Next[0] = up;
+    home->Next[1] = right;
+    // The first linked side (up) has nothing off screen, so the right side is never tried.
+    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({3, 3}, Identity), nullptr);
+    home->Next[0] = nullptr;
+    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({3, 3}, Identity), right->monsters[0]);
+    up->monsters[0]->transform().SetPosition({-3, 0.5f, 0});
+    home->Next[0] = up;
+    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({3, 3}, Identity), up->monsters[0]);
+    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({6, 6}, Identity), nullptr) << "no such area";
+}
+
+TEST_F(NodesTest, SpawnChoiceThroughTheMainCameraPicksAPointOutOfView) {
+    Generate(1);
+    engine::SceneObject* camObject = scene->CreateObject("Camera");
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = 0.5f;
+    GlobalSetting::Instance()->MainCamera = camera;
+    engine::SceneObject* playerObject = scene->CreateObject("Player");
+    Player* player = playerObject->AddComponent<Player>();
+    player->nodePos = {3, 3};
+    for (int i = 0; i < 20; ++i) {
+        CreateMonsterNode* p = CreateMonsterNode::GetCanCreateMonsterNode(*player);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Parent, MapDemo::FindNode(3, 3));
+        const Vec3 v = camera->WorldToViewportPoint(p->transform().position());
+        EXPECT_TRUE(v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1);
+    }
+}
+
+TEST_F(NodesTest, ConnectorsReportRoomsAndCorridorsToCharacters) {
+    NodeBase* a = Area(3, 3, {});
+    NodeBase* b = Area(3, 4, {});
+    auto* way = scene->CreateObject("way_0", &a->transform())->AddComponent<NodeWay>();
+    a->Next[0] = b;
+    a->AddNode(0, way);
+    EXPECT_EQ(way->Parent, a);
+    EXPECT_EQ(way->Next, b);
+    auto* gallery = scene->CreateObject("Corridor")->AddComponent<GalleryWay>();
+    gallery->way = way;
+
+    engine::SceneObject* enemy = Enemy("Bat");
+    PathFinder* finder = enemy->GetComponent<PathFinder>();
+    finder->SetNodePos({3, 4}, 2, {3, 4}, WayPos::House);
+    way->SetNextNode(*enemy);
+    EXPECT_EQ(finder->Pos, Vec2i(3, 3));
+    EXPECT_EQ(finder->lastNode, Vec2i(3, 4));
+    EXPECT_EQ(finder->outorder, 0);
+    EXPECT_EQ(finder->wayPos, WayPos::House);
+    EXPECT_TRUE(log->Contains("Bat处于:(3, 3)房间"));
+
+    finder->outorder = 3;
+    gallery->SetNextNode(*enemy);
+    EXPECT_EQ(finder->outorder, 3) << "a corridor keeps the exit side";
+    EXPECT_EQ(finder->wayPos, WayPos::Gallery);
+    EXPECT_TRUE(log->Contains("Bat处于:(3, 3)走廊"));
+
+    const size_t lines = log->entries.size();
+    engine::SceneObject* rock = scene->CreateObject("Rock");
+    way->SetNextNode(*rock);
+    EXPECT_EQ(log->entries.size(), lines) << "bodies without a character are ignored";
+}
+
+TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
+    Generate(1);
+    NodeBase* area = MapDemo::FindNode(4, 3);
+    ASSERT_FALSE(area->monsters.empty());
+    // One free enemy under the key, made from a template of the test's own.
+    engine::ReadContext ctx("enemy");
+    auto enemyTemplate = engine::ObjectTemplate::Parse(
+        engine::Json::parse(R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"}]})"), "Enemy", ctx);
+    ASSERT_TRUE(enemyTemplate) << ctx.ErrorText();
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    pool->CollectObject(pool->CreateObject("EnemyUnderTest", enemyTemplate.get(), {0, 0, 0}, {0, 0, 0}), 0);
+
+    CreateMonsterNode* point = area->monsters.back();
+    auto attributes = std::make_shared<CharacterAttributes>();
+    TestEnemy* enemy = area->CreateMonster(point, attributes, "EnemyUnderTest");
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->characterAttributes, attributes);
+    EXPECT_EQ(enemy->transform().parent(), &area->transform());
+    EXPECT_EQ(enemy->transform().position(), point->transform().position());
+    const PathFinder* finder = enemy->GetComponent<PathFinder>();
+    EXPECT_EQ(finder->Pos, Vec2i(4, 3));
+    EXPECT_EQ(finder->lastNode, Vec2i(4, 3));
+    EXPECT_EQ(finder->wayPos, WayPos::House);
+    EXPECT_EQ(GlobalSetting::Instance()->EnemyList.at(enemy->ID()), enemy);
+    // The next floor takes the enemy back with its area and empties the table.
+    Generate(2);
+    EXPECT_FALSE(enemy->sceneObject().activeSelf());
+    EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
+}
+
+TEST_F(NodesTest, TheTenthUnchangedRouteRequestRelocates) {
+    Generate(1);
+    engine::SceneObject* camObject = scene->CreateObject("Camera");
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = 0.5f;
+    GlobalSetting::Instance()->MainCamera = camera;
+
+    engine::SceneObject* enemy = Enemy("Wolf");
+    PathFinder* finder = enemy->GetComponent<PathFinder>();
+    finder->SetNodePos({3, 3}, -1, {3, 3}, WayPos::Gallery);
+    enemy->transform().SetPosition({5, 5, 0});
+    // From a corridor the route is the nearer way point of the target's connector 0.
+    finder->GetPath({3, 3}, 0, WayPos::House);
+    ASSERT_EQ(finder->Path.size(), 1u);
+    EXPECT_EQ(finder->Target, Vec2i(3, 3));
+    EXPECT_EQ(finder->count, 0);
+    for (int call = 1; call <= 9; ++call) {
+        finder->GetPath({3, 3}, 0, WayPos::House);
+        EXPECT_EQ(enemy->transform().position(), Vec3(5, 5, 0)) << "call " << call;
+    }
+    finder->GetPath({3, 3}, 0, WayPos::House);
+    EXPECT_NE(enemy->transform().position(), Vec3(5, 5, 0));
+    bool atPoint = false;
+    for (CreateMonsterNode* p : MapDemo::FindNode(finder->Pos.x, finder->Pos.y)->monsters)
+        atPoint = atPoint || p->transform().position() == enemy->transform().position();
+    EXPECT_TRUE(atPoint);
+    EXPECT_EQ(finder->count, 11) << "the relocation's repeated call counts itself";
+    enemy->transform().SetPosition({5, 5, 0});
+    for (int call = 0; call < 15; ++call) finder->GetPath({3, 3}, 0, WayPos::House);
+    EXPECT_EQ(enemy->transform().position(), Vec3(5, 5, 0));
+}
+
+TEST_F(NodesTest, InteractablesAnnounceEnterAndLeave) {
+    std::vector<bool> seen;
+    InteractiveBase* door = nullptr;
+    event_manager::Instance()->add_event_listener(
+        "InteractiveButtonActive", on_event_handler([&](const std::string&, const std::any& d) {
+            auto* i = std::any_cast<InteractiveBase*>(d);
+            EXPECT_EQ(i, door);
+            seen.push_back(i->enter);
+        }));
+    engine::SceneObject* doorObject = scene->CreateObject("Door");
+    door = doorObject->AddComponent<InteractiveBase>();
+    auto* area = doorObject->AddComponent<engine::BoxCollider2D>();
+    area->SetSize({0.32f, 0.32f});
+    area->SetTrigger(true);
+
+    engine::SceneObject* body = scene->CreateObject("Walker");
+    body->transform().SetPosition({-1, 0, 0});
+    auto* rb = body->AddComponent<engine::Rigidbody2D>();
+    body->AddComponent<engine::CircleCollider2D>();
+    rb->SetLinearVelocity({2, 0});
+    Frames(30);
+    ASSERT_GE(seen.size(), 1u);
+    EXPECT_TRUE(seen.front());
+    Frames(60);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen.back());
+    EXPECT_FALSE(door->enter);
+    door->OnInteractive();
+    EXPECT_TRUE(log->Contains("InteractiveBase OnClick", engine::LogLevel::Info));
+    event_manager::Instance()->event_listeners.erase("InteractiveButtonActive");
+}
+
+}  // namespace
