@@ -6,6 +6,7 @@
 #include "characters/Player.h"
 #include "characters/TestEnemy.h"
 #include "core/event_manager.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -215,6 +216,52 @@ TEST_F(NodesTest, InteractablesAnnounceEnterAndLeave) {
     EXPECT_FALSE(door->enter);
     door->OnInteractive();
     EXPECT_TRUE(log->Contains("InteractiveBase OnClick", engine::LogLevel::Info));
+    event_manager::Instance()->event_listeners.erase("InteractiveButtonActive");
+}
+
+// A moving body on a layer, with a circle of a third of a cell.
+engine::SceneObject* Walker(engine::Scene& scene, const char* name, const char* layer, Vec3 at, engine::Vec2 velocity) {
+    engine::SceneObject* o = scene.CreateObject(name);
+    o->SetLayer(engine::Layers::NameToLayer(layer));
+    o->transform().SetPosition(at);
+    auto* rb = o->AddComponent<engine::Rigidbody2D>();
+    rb->SetFixedRotation(true);
+    o->AddComponent<engine::CircleCollider2D>()->SetRadius(0.05f);
+    rb->SetLinearVelocity(velocity);
+    return o;
+}
+
+TEST_F(NodesTest, ShippedConnectorsReportAWalkUpTheCorridor) {
+    Generate(1);
+    ASSERT_NE(MapDemo::FindNode(3, 3)->Next[0], nullptr);
+    engine::SceneObject* enemy = Walker(*scene, "Climber", "Enemies", {0.08f, 0.4f, 0}, {0, 1.5f});
+    enemy->AddComponent<TestEnemy>();
+    PathFinder* finder = enemy->AddComponent<PathFinder>();
+    finder->SetNodePos({3, 3}, 0, {3, 3}, WayPos::House);
+    Frames(60);
+    EXPECT_GT(enemy->transform().position().y, 9 * 0.16f);
+    EXPECT_EQ(finder->Pos, Vec2i(3, 4));
+    EXPECT_EQ(finder->wayPos, WayPos::House);
+    EXPECT_EQ(finder->outorder, 2) << "entered (3, 4) through its lower connector";
+    EXPECT_TRUE(log->Contains("Climber处于:(3, 3)房间"));
+    EXPECT_TRUE(log->Contains("Climber处于:(3, 4)走廊"));
+    EXPECT_TRUE(log->Contains("Climber处于:(3, 4)房间"));
+}
+
+TEST_F(NodesTest, TheShippedDoorIsReachedByThePlayerOnly) {
+    Generate(1);
+    int events = 0;
+    event_manager::Instance()->add_event_listener(
+        "InteractiveButtonActive", on_event_handler([&](const std::string&, const std::any&) { ++events; }));
+    const engine::Vec3 door = map->tilemap->CellToWorld({-15, -15, 0}) + engine::Vec3(0.08f, 0.08f, 0);
+    Walker(*scene, "Bat", "Enemies", door + engine::Vec3(-0.4f, 0, 0), {1, 0});
+    Frames(30);
+    EXPECT_EQ(events, 0);
+    Walker(*scene, "Hero", "Player", door + engine::Vec3(0, -0.4f, 0), {0, 1});
+    Frames(30);
+    EXPECT_EQ(events, 1);
+    Frames(60);
+    EXPECT_EQ(events, 2);
     event_manager::Instance()->event_listeners.erase("InteractiveButtonActive");
 }
 
