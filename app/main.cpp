@@ -16,8 +16,10 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -116,6 +118,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::FrameLoop loop(scene);
+    // Pointer and key events reach the UI through the event system in every mode; only a
+    // window has a device to read them from (headless runs inject them).
+    scene.GetSystem<engine::ui::EventSystem>();
 
     if (o.headless) {
         engine::HeadlessRunner runner(loop);
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::ForWindow(window->nativeRenderer());
     scene.GetSystem<engine::RenderSystem>().SetRenderer(renderer.get());
     engine::Audio::OpenMixer();
+    scene.GetSystem<engine::Input>().SetBackend(engine::MakeSdlInputBackend(window->native()));
     window->Run(loop);
     scene.GetSystem<engine::RenderSystem>().SetRenderer(nullptr);
     return 0;
