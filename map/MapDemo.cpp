@@ -154,6 +154,7 @@ void MapDemo::Clear() {
     RequireMaps();
     DiscardFloor();
     lastAreas_.clear();
+    lastStyles_.clear();
 }
 
 void MapDemo::DiscardFloor() {
@@ -254,6 +255,7 @@ void MapDemo::ChooseDoor(FloorDictionary& floor) {
 }
 
 void MapDemo::Paint(FloorDictionary& floor) {
+    lastStyles_.clear();
     for (const AreaData& area : floor.records()) {
         if (!area.isCalculation) continue;
         if (area.nextStorey) {
@@ -265,6 +267,7 @@ void MapDemo::Paint(FloorDictionary& floor) {
         } else {
             randomStyle_2(area);
         }
+        lastStyles_.push_back(painted_);
     }
 }
 
@@ -425,6 +428,7 @@ void MapDemo::CreateMonsterNodeObject(int x, int y, NodeBase* node) {
 }
 
 void MapDemo::randomStyle_0(AreaData area) {
+    painted_ = PaintedStyle::DoorRoom;
     PlaceNode(area);
     const engine::Vec2i c = CenterCell(area.x, area.y);
     engine::SceneObject* door = Common::ObjectPool::Instance()->CreateObject("Door", {0, 0, 0}, {0, 0, 0}, nullptr);
@@ -453,6 +457,7 @@ void MapDemo::PaintPlainRoom(const AreaData& area) {
 }
 
 void MapDemo::randomStyle_1(AreaData area) {
+    painted_ = PaintedStyle::PlainRoom;
     PlaceNode(area);
     PaintPlainRoom(area);
     const engine::Vec2i c = CenterCell(area.x, area.y);
@@ -470,6 +475,7 @@ void MapDemo::randomStyle_1(AreaData area) {
 }
 
 void MapDemo::randomStyle_2(AreaData area) {
+    painted_ = PaintedStyle::Cave;
     PlaceNode(area);
     const engine::Vec2i c = CenterCell(area.x, area.y);
     for (int side = 0; side < 4; ++side) {
@@ -558,6 +564,7 @@ void MapDemo::randomStyle_2(AreaData area) {
         }
     }
 
+    painted_ = PaintedStyle::CaveAsRoom;
     PaintPlainRoom(area);
     for (int side = 0; side < 4; ++side) {
         if (area.direction[side] <= 0) continue;

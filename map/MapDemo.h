@@ -144,8 +144,12 @@ public:
 
     // The centre cell of an area.
     engine::Vec2i CenterCell(int ax, int ay) const { return {tileNum * (ax - startX), tileNum * (ay - startY)}; }
+    // How an area was painted.
+    enum class PaintedStyle { DoorRoom, PlainRoom, Cave, CaveAsRoom };
     // The areas of the last generation in creation order (kept for tools and diagnostics).
     const std::vector<AreaData>& lastAreas() const { return lastAreas_; }
+    // The style of each of those areas, in the same order.
+    const std::vector<PaintedStyle>& lastStyles() const { return lastStyles_; }
 
     // A float draw that first throws one state away.
     float SkippingFloat();
@@ -174,6 +178,8 @@ private:
     bool InGrid(int x, int y) const { return x >= 0 && x < horizontal && y >= 0 && y < release; }
 
     std::vector<AreaData> lastAreas_;
+    std::vector<PaintedStyle> lastStyles_;
+    PaintedStyle painted_ = PaintedStyle::PlainRoom;
 
     // Scratch of the flow field rebuild, kept to avoid allocating per rebuild.
     struct OpenEntry {

@@ -79,6 +79,20 @@ TEST_F(FloorTest, EveryFloorHasOneDoorRoomOutsideTheStartArea) {
     }
 }
 
+TEST_F(FloorTest, StartIsAPlainRoomAndTheDoorAreaADoorRoom) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Generate(seed);
+        ASSERT_EQ(map->lastStyles().size(), map->lastAreas().size());
+        for (size_t i = 0; i < map->lastAreas().size(); ++i) {
+            const MapDemo::AreaData& a = map->lastAreas()[i];
+            const MapDemo::PaintedStyle style = map->lastStyles()[i];
+            if (a.nextStorey) EXPECT_EQ(style, MapDemo::PaintedStyle::DoorRoom);
+            else if (i == 0) EXPECT_EQ(style, MapDemo::PaintedStyle::PlainRoom);
+            else EXPECT_NE(style, MapDemo::PaintedStyle::DoorRoom);
+        }
+    }
+}
+
 TEST_F(FloorTest, ClearKeepsStoreyAndTheNextFloorCountsOnFromIt) {
     Generate(1);
     const int storey = map->Storey;
