@@ -73,7 +73,7 @@ CreateMonsterNode* NodeBase::GetRandomCanCreateMonsterNode() const {
 
 TestEnemy* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
                                    const std::string& name) {
-    if (!spawnPoint) throw std::invalid_argument("NodeBase::CreateMonster: no spawn point");
+    if (!spawnPoint) return nullptr;
     engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(name, spawnPoint->transform().position(),
                                                                            {0, 0, 0}, &transform());
     TestEnemy* enemy = go->GetComponent<TestEnemy>();

@@ -49,7 +49,8 @@ public:
     // std::logic_error when the area has none.
     CreateMonsterNode* GetRandomCanCreateMonsterNode() const;
     // Takes an enemy from the pool under `name` at the spawn point, initialises it with `a`,
-    // records this area as its place and files it in the live enemy table.
+    // records this area as its place and files it in the live enemy table. Without a spawn
+    // point (none was out of view) nothing is created and the result is nullptr.
     TestEnemy* CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
                              const std::string& name);
 

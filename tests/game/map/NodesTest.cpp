@@ -139,6 +139,8 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
 
     CreateMonsterNode* point = area->monsters.back();
     auto attributes = std::make_shared<CharacterAttributes>();
+    EXPECT_EQ(area->CreateMonster(nullptr, attributes, "EnemyUnderTest"), nullptr) << "no spawn point: skipped";
+    EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
     TestEnemy* enemy = area->CreateMonster(point, attributes, "EnemyUnderTest");
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->characterAttributes, attributes);
