@@ -35,7 +35,10 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
 
 void TweenHandle::Kill(bool complete) {
     if (!system_) return;
+    // A completion callback may kill other tweens; the list is swept once they are done.
+    ++system_->stepping_;
     if (auto* e = system_->Find(id_)) system_->Finish(*e, complete);
+    --system_->stepping_;
     system_->Sweep();
 }
 
@@ -88,12 +91,17 @@ TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get, 
 int TweenSystem::Kill(const void* target, bool complete) {
     if (!target) return 0;
     int n = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    // Callbacks may start or kill tweens: the list is swept afterwards, and tweens they start
+    // are not part of this kill.
+    ++stepping_;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
         Entry& e = *entries_[i];
         if (e.done || e.target != target) continue;
         Finish(e, complete);
         ++n;
     }
+    --stepping_;
     Sweep();
     return n;
 }
@@ -102,7 +110,8 @@ void TweenSystem::Finish(Entry& e, bool complete) {
     if (e.done) return;
     e.done = true;
     byId_.erase(e.id);
-    if (!complete) return;
+    // A destroyed target stops silently, as it does while stepping.
+    if (!complete || (e.life && !e.life->alive)) return;
     Guard("tween", [&] { e.apply(1.0f); });
     if (e.onComplete) {
         auto callback = std::move(e.onComplete);

@@ -133,4 +133,41 @@ TEST_F(TweenTest, DestroyedTargetStopsSilentlyAndFailingCallbacksAreContained) {
     EXPECT_FLOAT_EQ(p->transform().position().y, 2);
 }
 
+TEST_F(TweenTest, KillWithCompletionOfADestroyedTargetTouchesNothing) {
+    SceneObject* o = scene->CreateObject("Popup");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    int completed = 0;
+    TweenHandle rise = Tweens::MoveY(o->transform(), 3, 1).OnComplete([&] { ++completed; });
+    Tweens::Color(*sprite, Color::Red(), 1).OnComplete([&] { ++completed; });
+    const void* spriteTarget = sprite;
+    Frames(1, 0.1f);
+    SceneObject::Destroy(o);
+    Frames(1, 0.1f);  // the object is gone at the end of this frame; its tweens are still listed
+    rise.Kill(true);
+    EXPECT_EQ(tweens().Kill(spriteTarget, true), 1);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+TEST_F(TweenTest, KillOfATargetReachesAllItsTweensWhenACallbackKillsAnother) {
+    SceneObject* a = scene->CreateObject("A");
+    SceneObject* b = scene->CreateObject("B");
+    TweenHandle other;
+    int completed = 0;
+    Tweens::MoveY(a->transform(), 1, 1).OnComplete([&] {
+        ++completed;
+        other.Kill();
+        // A tween started by a completion callback is not part of the kill.
+        Tweens::MoveY(a->transform(), 5, 1);
+    });
+    other = Tweens::MoveY(b->transform(), 2, 1);
+    TweenHandle last = Tweens::MoveY(a->transform(), 3, 1).OnComplete([&] { ++completed; });
+    EXPECT_EQ(Tweens::Kill(a->transform(), true), 2);
+    EXPECT_EQ(completed, 2);
+    EXPECT_FALSE(last.IsActive());
+    EXPECT_FALSE(other.IsActive());
+    EXPECT_EQ(tweens().activeCount(), 1u);
+    EXPECT_FLOAT_EQ(a->transform().position().y, 3);
+}
+
 }  // namespace
