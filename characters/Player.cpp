@@ -25,7 +25,20 @@ void Player::Init() {
     if (!iDHolder) iDHolder = GetComponent<IDHolder>();
     if (!iDHolder) iDHolder = sceneObject().AddComponent<IDHolder>();
     iDHolder->UniqueID = IDFactory::GetUniqueID();
+    // A reused player starts a new floor: its first frame tracks the tile again.
+    LastCell = {INT_MIN, INT_MIN, 0};
+    if (!stopEventInit) {
+        event_manager::Instance()->add_event_listener("Stop", on_event_handler(this, &Player::on_stop_event_handler));
+        stopEventInit = true;
+    }
 }
+
+void Player::OnUpdate() {
+    if (stop) return;
+    UpdateNodePos();
+}
+
+void Player::on_stop_event_handler(const std::string&, const std::any& udata) { stop = std::any_cast<bool>(udata); }
 
 void Player::SetHealth(float value) {
     if (!characterAttributes) return;

@@ -1,5 +1,8 @@
 #pragma once
+#include <any>
+#include <climits>
 #include <memory>
+#include <string>
 
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
@@ -24,11 +27,17 @@ public:
     virtual void UpdateNodePos();
     // The player's identifier (its IDHolder's), -1 before Init.
     int ID() const;
+    // The first steps of the frame: nothing while stopped, then the area and tile tracking.
+    void OnUpdate() override;
+    void on_stop_event_handler(const std::string& name, const std::any& udata);
 
     static void Reflect(engine::Fields<Player>& f);
 
     std::shared_ptr<CharacterAttributes> characterAttributes;
     IDHolder* iDHolder = nullptr;
     engine::Vec2i nodePos{0, 0};
-    engine::Vec3i LastCell{0, 0, 0};
+    // No tile yet: the first UpdateNodePos of a run always finds the area and builds the flow field.
+    engine::Vec3i LastCell{INT_MIN, INT_MIN, 0};
+    bool stop = false;
+    bool stopEventInit = false;
 };

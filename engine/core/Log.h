@@ -92,8 +92,8 @@ class ScopedLogCapture {
 public:
     ScopedLogCapture();
     ~ScopedLogCapture();
-    CaptureSink& operator*() { return *sink_; }
-    CaptureSink* operator->() { return sink_.get(); }
+    CaptureSink& operator*() const { return *sink_; }
+    CaptureSink* operator->() const { return sink_.get(); }
 
 private:
     std::shared_ptr<CaptureSink> sink_;
