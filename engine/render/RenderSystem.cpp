@@ -107,6 +107,7 @@ uint64_t RenderSystem::SortKey(const std::string& layer, int order) {
 void RenderSystem::OnRender() {
     if (!renderer_) return;
     renderer_->BeginFrame();
+    ++frame_;
     lastQuads_ = 0;
     renderer_->SetTarget(0);
     renderer_->SetClip({});
@@ -114,17 +115,17 @@ void RenderSystem::OnRender() {
     Screen::SetSize(screen.x, screen.y);
     renderer_->Clear(Color::Black());
 
-    std::vector<Camera*> bases;
-    bases.reserve(cameras_.size());
+    bases_.clear();
     for (Camera* c : cameras_)
-        if (c->renderType == CameraRenderType::Base) bases.push_back(c);
-    std::sort(bases.begin(), bases.end(), [](const Camera* a, const Camera* b) {
+        if (c->renderType == CameraRenderType::Base) bases_.push_back(c);
+    std::sort(bases_.begin(), bases_.end(), [](const Camera* a, const Camera* b) {
         const bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->sequence() < b->sequence();
     });
-    for (Camera* c : bases) RenderCamera(*c);
+    for (Camera* c : bases_) RenderCamera(*c);
+    DropUnusedLightMaps();
 
     renderer_->SetTarget(0);
     renderer_->SetClip({});
@@ -175,14 +176,15 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     if (!base) return;
     if (camera.lighting && !lights_.empty()) DrawLightMap(view, pixels, target);
 
-    std::vector<Camera*> stack;
+    // Overlay cameras never reach this point, so one scratch list serves every base camera.
+    stack_.clear();
     for (const Weak<Camera>& w : camera.cameraStack) {
         Camera* o = w.get();
         if (!o || o == &camera || o->renderType != CameraRenderType::Overlay || !o->isActiveAndEnabled()) continue;
-        stack.push_back(o);
+        stack_.push_back(o);
     }
-    std::stable_sort(stack.begin(), stack.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (Camera* o : stack) DrawCamera(*o, target, false);
+    std::stable_sort(stack_.begin(), stack_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* o : stack_) DrawCamera(*o, target, false);
 }
 
 void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
@@ -310,22 +312,34 @@ void RenderSystem::DrawSorted() {
     lastQuads_ += sorted_.size();
 }
 
-void RenderSystem::PrepareLightResources(Vec2i pixels) {
+TextureId RenderSystem::PrepareLightResources(Vec2i pixels) {
     if (lightRenderer_ != renderer_->serial()) {
         lightRenderer_ = renderer_->serial();
         lightTexture_ = renderer_->CreateTexture(MakeLightImage());
-        lightMap_ = 0;
-        lightMapSize_ = {0, 0};
+        lightMaps_.clear();
     }
-    if (lightMap_ && lightMapSize_ == pixels) return;
-    if (lightMap_) renderer_->DestroyTexture(lightMap_);
-    lightMap_ = renderer_->CreateRenderTarget(pixels.x, pixels.y);
-    lightMapSize_ = pixels;
+    for (LightMap& m : lightMaps_) {
+        if (m.size != pixels) continue;
+        m.usedFrame = frame_;
+        return m.id;
+    }
+    const TextureId id = renderer_->CreateRenderTarget(pixels.x, pixels.y);
+    if (id) lightMaps_.push_back({pixels, id, frame_});
+    return id;
+}
+
+void RenderSystem::DropUnusedLightMaps() {
+    if (lightRenderer_ != renderer_->serial()) return;
+    for (size_t i = lightMaps_.size(); i-- > 0;) {
+        if (lightMaps_[i].usedFrame == frame_) continue;
+        renderer_->DestroyTexture(lightMaps_[i].id);
+        lightMaps_.erase(lightMaps_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void RenderSystem::DrawLightMap(const View& view, Vec2i pixels, TextureId target) {
-    PrepareLightResources(pixels);
-    if (!lightMap_) return;
+    const TextureId lightMap = PrepareLightResources(pixels);
+    if (!lightMap) return;
     Color ambient = Color::Black();
     lightQuads_.clear();
     for (const Light2D* l : lights_) {
@@ -348,12 +362,12 @@ void RenderSystem::DrawLightMap(const View& view, Vec2i pixels, TextureId target
         q.tint = {l->color.r, l->color.g, l->color.b, std::min(l->intensity, 16.0f) / static_cast<float>(passes)};
         for (int i = 0; i < passes; ++i) lightQuads_.push_back(q);
     }
-    renderer_->SetTarget(lightMap_);
+    renderer_->SetTarget(lightMap);
     renderer_->Clear({ambient.r, ambient.g, ambient.b, 1});
     renderer_->DrawBatch(lightQuads_.data(), lightQuads_.size(), BlendMode::Add);
     renderer_->SetTarget(target);
     Quad map;
-    map.texture = lightMap_;
+    map.texture = lightMap;
     map.dest = {0, 0, static_cast<float>(pixels.x), static_cast<float>(pixels.y)};
     renderer_->DrawBatch(&map, 1, BlendMode::Multiply);
 }

@@ -75,7 +75,9 @@ private:
     void CollectTiles(const Camera& camera, const View& view);
     void DrawSorted();
     void DrawLightMap(const View& view, Vec2i pixels, TextureId target);
-    void PrepareLightResources(Vec2i pixels);
+    // The light map of a target size (made on first use); 0 when it cannot be made.
+    TextureId PrepareLightResources(Vec2i pixels);
+    void DropUnusedLightMaps();
     const Sprite* TileSprite(const TileAsset& tile);
     static uint64_t SortKey(const std::string& layer, int order);
     template <class T>
@@ -93,6 +95,8 @@ private:
     std::vector<SortEntry> sorted_;
     std::vector<Quad> batch_;
     std::vector<Quad> lightQuads_;
+    std::vector<Camera*> bases_;
+    std::vector<Camera*> stack_;
     struct Overlay {
         uint64_t id = 0;
         int order = 0;
@@ -108,8 +112,14 @@ private:
     std::unordered_map<const TileAsset*, TileSpriteEntry> tileSprites_;
     uint64_t lightRenderer_ = 0;
     TextureId lightTexture_ = 0;
-    TextureId lightMap_ = 0;
-    Vec2i lightMapSize_{0, 0};
+    // One light map per target size in use, so cameras of different sizes keep theirs.
+    struct LightMap {
+        Vec2i size{0, 0};
+        TextureId id = 0;
+        uint64_t usedFrame = 0;
+    };
+    std::vector<LightMap> lightMaps_;
+    uint64_t frame_ = 0;
     size_t lastQuads_ = 0;
 };
 

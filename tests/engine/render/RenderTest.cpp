@@ -397,4 +397,31 @@ TEST(SpriteAssets, PngSheetCellsAndErrors) {
     Sprite::ClearCache();
 }
 
+// Counts the render targets made, to see what a frame allocates.
+class CountingRenderer : public NullRenderer {
+public:
+    using NullRenderer::NullRenderer;
+    TextureId CreateRenderTarget(int width, int height) override {
+        ++targetsMade;
+        return NullRenderer::CreateRenderTarget(width, height);
+    }
+    int targetsMade = 0;
+};
+
+TEST_F(RenderTest, LitCamerasOfDifferentSizesKeepTheirLightMapsBetweenFrames) {
+    CountingRenderer counting(200, 200);
+    system().SetRenderer(&counting);
+    SceneObject* o = scene->CreateObject("Mini");
+    Camera* mini = o->AddComponent<Camera>();
+    mini->targetTexture = std::make_shared<RenderTexture>(64, 64);
+    scene->CreateObject("Lamp")->AddComponent<Light2D>();
+    AddSprite({0, 0, 0}, SolidSprite(8, 8, Color::White()));
+    scene->RunRender();
+    const int afterFirst = counting.targetsMade;
+    for (int i = 0; i < 5; ++i) scene->RunRender();
+    EXPECT_EQ(counting.targetsMade, afterFirst);
+    EXPECT_LE(afterFirst, 3);  // the mini camera's texture and one light map per size
+    system().SetRenderer(renderer.get());
+}
+
 }  // namespace
