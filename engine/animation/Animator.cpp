@@ -158,7 +158,7 @@ void Animator::FireEvents(double from, double to, bool includeFrom) {
     for (int64_t k = first; k <= last; ++k) {
         const double base = loops ? static_cast<double>(k) * len : 0.0;
         for (const AnimationEvent& e : clip->events) {
-            const double at = base + e.time;
+            const double at = base + std::min(static_cast<double>(e.time), len);
             const bool passed = (at > from || (includeFrom && at == from)) && at <= to;
             if (!passed) continue;
             if (++passes > kMaxEventPasses) return;

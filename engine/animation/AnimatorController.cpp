@@ -24,6 +24,9 @@ void ResolveFrames(const std::vector<std::string>& paths, std::vector<std::share
     }
 }
 
+// Rounding room for an event written at the clip's last instant.
+constexpr float kEventTimeSlack = 1e-4f;
+
 void CheckClip(AnimationClip& clip, ReadContext& ctx) {
     if (clip.name.empty()) ctx.Error(".name: a clip needs a name");
     if (!(clip.frameRate > 0)) ctx.Error(".frameRate: must be above 0");
@@ -39,6 +42,8 @@ void CheckClip(AnimationClip& clip, ReadContext& ctx) {
         ReadContext::Scope s(ctx, ".events[" + std::to_string(i) + "]");
         const AnimationEvent& e = clip.events[i];
         if (!(e.time >= 0)) ctx.Error(".time: must not be negative");
+        // Past the end an event would fire in some loops and not in others, by frame timing.
+        else if (e.time > clip.length() + kEventTimeSlack) ctx.Error(".time: after the end of the clip");
         if (e.handler.empty()) ctx.Error(".handler: an event needs a handler name");
     }
 }

@@ -242,6 +242,9 @@ TEST_F(AnimatorTest, BadControllersGiveClearErrors) {
         {R"({"clips": [{"name": "A", "frames": ["sprites/Nope"]}]})", "sprites/Nope"},
         {R"({"clips": [{"name": "A", "frameRate": 0}]})", "frameRate"},
         {R"({"clips": [{"name": "A", "events": [{"time": -1, "handler": "x"}]}]})", "time"},
+        // Two frames at 4 per second end at 0.5 s.
+        {R"({"clips": [{"name": "A", "frameRate": 4, "frames": ["sprites/Hero#0", "sprites/Hero#1"],
+             "events": [{"time": 0.7, "handler": "x"}]}]})", "after the end"},
         {R"({"parameters": [{"name": "P"}, {"name": "P"}]})", "given twice"},
         {R"({"parameters": [{"name": "P", "type": "Int"}]})", "Int"},
         {R"({"clips": [{"name": "A"}], "defaultState": "B"})", "defaultState"},
