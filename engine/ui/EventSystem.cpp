@@ -47,14 +47,14 @@ bool EventSystem::IsPointerOverUI(int pointerId) {
 }
 
 template <class H, class F>
-void EventSystem::Send(const Weak<SceneObject>& target, const char* what, F&& call) {
+void EventSystem::Send(const Weak<SceneObject>& target, const char* what, F&& call, bool evenInactive) {
     SceneObject* o = target.get();
     if (!o) return;
     // By index: a handler may add components to its own object.
     for (size_t i = 0; i < o->components().size(); ++i) {
         Component* c = o->components()[i].get();
         auto* h = dynamic_cast<H*>(c);
-        if (!h || !c->isActiveAndEnabled()) continue;
+        if (!h || (!evenInactive && !c->isActiveAndEnabled())) continue;
         Guard(what, [&] { call(*h); });
     }
 }
@@ -110,7 +110,8 @@ void EventSystem::Up(PointerState& p, Vec2 at, bool cancelled) {
     const bool sameClick = p.click.get() && FindHandler<IPointerClickHandler>(hit) == p.click.get();
     if (!cancelled && d.eligibleForClick && sameClick)
         Send<IPointerClickHandler>(p.click, "click", [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
-    if (d.dragging) Send<IEndDragHandler>(p.drag, "end drag", [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+    if (d.dragging)
+        Send<IEndDragHandler>(p.drag, "end drag", [&](IEndDragHandler& h) { h.OnEndDrag(d); }, true);
     p.pressed = false;
     p.press.reset();
     p.click.reset();

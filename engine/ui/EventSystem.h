@@ -70,7 +70,9 @@ public:
 // and the release find the same click handler, and a drag once the pointer moves further than
 // `dragThreshold` pixels from the press; the drag keeps going to the object where it began
 // wherever the pointer goes, and ends with the release. Each pointer (the mouse, every finger)
-// is tracked on its own. Every handler runs inside Guard.
+// is tracked on its own. A drag that began always gets its end, even when its object was
+// deactivated meanwhile, so that a stick hidden mid-drag does not keep its direction. Every
+// handler runs inside Guard.
 class EventSystem : public SceneSystem {
 public:
     explicit EventSystem(Scene& scene);
@@ -103,8 +105,9 @@ private:
     void Down(PointerState& p, Vec2 at);
     void Move(PointerState& p, Vec2 at);
     void Up(PointerState& p, Vec2 at, bool cancelled);
+    // `evenInactive` also reaches handlers deactivated since the event began (the end of a drag).
     template <class H, class F>
-    static void Send(const Weak<SceneObject>& target, const char* what, F&& call);
+    static void Send(const Weak<SceneObject>& target, const char* what, F&& call, bool evenInactive = false);
 
     Scene& scene_;
     Input& input_;

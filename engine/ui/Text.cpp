@@ -76,10 +76,12 @@ void ParseRichText(const std::string& utf8, bool rich, Color color, int size, st
     auto flush = [&](size_t to) {
         if (to > plainFrom) {
             std::u32string t = DecodeUtf8(utf8, plainFrom, to);
-            if (!out.empty() && out.back().color == colors.back() && out.back().size == sizes.back())
+            const bool tagged = colors.size() > 1;
+            if (!out.empty() && out.back().color == colors.back() && out.back().size == sizes.back() &&
+                out.back().tagged == tagged)
                 out.back().text += t;
             else
-                out.push_back({std::move(t), colors.back(), sizes.back()});
+                out.push_back({std::move(t), colors.back(), sizes.back(), tagged});
         }
     };
     for (size_t i = 0; rich && i < utf8.size(); ++i) {
@@ -118,27 +120,47 @@ void ParseRichText(const std::string& utf8, bool rich, Color color, int size, st
     flush(utf8.size());
 }
 
-Text::Key Text::KeyNow(const Rect& rect, float scale) const {
-    return {text, font, fontSize, alignment, horizontalOverflow, verticalOverflow, lineSpacing, scale,
-            supportRichText, rect, color};
+bool Text::LayoutHolds(const Rect& rect, float scale) const {
+    const Key& k = key_;
+    return laidOut_ && k.text == text && k.font == font && k.fontSize == fontSize && k.alignment == alignment &&
+           k.h == horizontalOverflow && k.v == verticalOverflow && k.lineSpacing == lineSpacing && k.scale == scale &&
+           k.rich == supportRichText && k.rect == rect;
+}
+
+void Text::RememberLayout(const Rect& rect, float scale) {
+    key_.text = text;
+    key_.font = font;
+    key_.fontSize = fontSize;
+    key_.alignment = alignment;
+    key_.h = horizontalOverflow;
+    key_.v = verticalOverflow;
+    key_.lineSpacing = lineSpacing;
+    key_.scale = scale;
+    key_.rich = supportRichText;
+    key_.rect = rect;
+    laidOut_ = true;
+}
+
+Color Text::GlyphColor(const PlacedGlyph& g) const {
+    if (!g.tagged) return color;
+    return {g.color.r, g.color.g, g.color.b, g.color.a * color.a};
 }
 
 const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale) {
     if (pixelScale <= 0) pixelScale = 1;
-    Key key = KeyNow(rect, pixelScale);
     if (fontName_ != font || !fontObject_) {
         fontObject_ = Font::Named(font);
         fontName_ = font;
         laidOut_ = false;
     }
-    if (laidOut_ && key == key_) return glyphs_;
-    key_ = std::move(key);
-    laidOut_ = true;
+    if (LayoutHolds(rect, pixelScale)) return glyphs_;
+    RememberLayout(rect, pixelScale);
     glyphs_.clear();
     extent_ = {0, 0};
 
+    // Runs in white: the label's own colour is applied when drawing.
     std::vector<TextRun> runs;
-    ParseRichText(text, supportRichText, color, fontSize, runs);
+    ParseRichText(text, supportRichText, Color::White(), fontSize, runs);
     Font& f = *fontObject_;
     auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(size * pixelScale))); };
 
@@ -147,6 +169,7 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
         char32_t cp;
         int pixelSize;
         Color color;
+        bool tagged;
         float advance;
     };
     std::vector<Item> items;
@@ -154,7 +177,7 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
         for (char32_t cp : r.text) {
             const int p = px(r.size);
             const float adv = cp == U'\n' ? 0 : static_cast<float>(f.GlyphOf(cp, p).advance) / pixelScale;
-            items.push_back({cp, p, r.color, adv});
+            items.push_back({cp, p, r.color, r.tagged, adv});
         }
     struct Line {
         size_t from = 0, to = 0;
@@ -232,7 +255,7 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
             if (!g.cell.empty()) {
                 const float cellTop = baseline + static_cast<float>(f.MetricsAt(it.pixelSize).ascent) / pixelScale;
                 glyphs_.push_back({it.cp, it.pixelSize, x, cellTop, static_cast<float>(g.cell.width) / pixelScale,
-                                   static_cast<float>(g.cell.height) / pixelScale, it.color});
+                                   static_cast<float>(g.cell.height) / pixelScale, it.color, it.tagged});
             }
             x += it.advance;
         }
@@ -250,7 +273,8 @@ void Text::Populate(UIDrawContext& ctx) {
     for (const PlacedGlyph& g : glyphs) {
         const TextureId tex = fontObject_->TextureOf(*renderer, g.codepoint, g.pixelSize);
         if (!tex) continue;
-        const Color c{g.color.r * tint.r, g.color.g * tint.g, g.color.b * tint.b, g.color.a * tint.a * ctx.groupAlpha};
+        const Color own = GlyphColor(g);
+        const Color c{own.r * tint.r, own.g * tint.g, own.b * tint.b, own.a * tint.a * ctx.groupAlpha};
         ctx.AddQuad(*rt, {g.x, g.top - g.height, g.width, g.height}, tex, {}, c);
     }
 }

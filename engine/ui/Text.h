@@ -14,12 +14,14 @@ ENGINE_ENUM(HorizontalWrapMode, Wrap, Overflow)
 ENGINE_ENUM(VerticalWrapMode, Truncate, Overflow)
 
 // One laid-out glyph in the label's local space: `x` is the pen position, `top` the cell's
-// top edge, both in canvas units.
+// top edge, both in canvas units. A glyph inside a colour tag keeps the tag's `color` (its
+// alpha still multiplied by the label's); any other glyph is drawn in the label's colour.
 struct PlacedGlyph {
     char32_t codepoint = 0;
     int pixelSize = 0;
     float x = 0, top = 0, width = 0, height = 0;
     Color color;
+    bool tagged = false;
 };
 
 // A text label (UTF-8, Chinese included). With `supportRichText`, <color=#RRGGBB(AA)> or
@@ -42,7 +44,10 @@ public:
     void Populate(UIDrawContext& ctx) override;
     // Lays the text out in a rectangle at a pixel scale (pixels per local unit); the glyphs
     // are kept until the text, its settings or the scale change.
+    // The label's colour is applied at drawing, so a fading label is not laid out again.
     const std::vector<PlacedGlyph>& Layout(const Rect& rect, float pixelScale);
+    // The colour a laid-out glyph is drawn in, before tint and group alpha.
+    Color GlyphColor(const PlacedGlyph& g) const;
     // Width and height the laid-out text takes, in local units (after Layout).
     Vec2 preferredSize() const { return extent_; }
 
@@ -68,10 +73,10 @@ private:
         float lineSpacing = 0, scale = 0;
         bool rich = false;
         Rect rect;
-        Color color;
-        bool operator==(const Key&) const = default;
     };
-    Key KeyNow(const Rect& rect, float scale) const;
+    // Whether the last layout still holds; compares in place, with no copy per frame.
+    bool LayoutHolds(const Rect& rect, float scale) const;
+    void RememberLayout(const Rect& rect, float scale);
     std::shared_ptr<Font> fontObject_;
     std::string fontName_ = "\x01";
     Key key_;
@@ -85,6 +90,8 @@ struct TextRun {
     std::u32string text;
     Color color;
     int size = 0;
+    // Inside a colour tag.
+    bool tagged = false;
 };
 // Splits text into runs; tags are read only when `rich`.
 void ParseRichText(const std::string& utf8, bool rich, Color color, int size, std::vector<TextRun>& out);

@@ -31,7 +31,8 @@ void UISystem::Remove(Canvas& canvas) {
 
 void UISystem::Rebuild() {
     nodes_.clear();
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    // Enable orders are unique, so a plain sort is stable here and needs no buffer each frame.
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableOrder_ < b->enableOrder_;
     });

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,44 @@ TEST_F(DrawTest, ACanvasGroupAtAlphaZeroDrawsNothing) {
     group->alpha = 0.5f;
     const engine::Color c = Render().At(240, 95);
     EXPECT_NEAR(c.r, 0.5f, 0.02f);
+}
+
+TEST_F(DrawTest, AFadingLabelDrawsAtItsNewAlphaAndKeepsItsTaggedColour) {
+    auto* rt = AddRect("Damage", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200});
+    auto* label = rt->sceneObject().AddComponent<Text>();
+    label->text = "<color=#FF0000>12</color>34";
+    label->fontSize = 120;
+    label->color = engine::Color::White();
+    // The brightest red and white the label leaves on black.
+    auto peaks = [&](const engine::Image& img) {
+        float red = 0, white = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const engine::Color c = img.At(x, y);
+                if (c.g < 0.05f) red = std::max(red, c.r);
+                else white = std::max(white, std::min(c.r, c.g));
+            }
+        return std::pair<float, float>{red, white};
+    };
+    const auto [red, white] = peaks(Render());
+    EXPECT_GT(red, 0.9f);
+    EXPECT_GT(white, 0.9f);
+    // A fade changes only the colour: the tagged digits stay red, all at the new alpha.
+    for (float alpha : {0.25f, 0.0f}) {
+        label->color = {0, 1, 0, alpha};
+        const engine::Image img = Render();
+        float r = 0, g = 0, b = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const engine::Color c = img.At(x, y);
+                r = std::max(r, c.r);
+                g = std::max(g, c.g);
+                b = std::max(b, c.b);
+            }
+        EXPECT_NEAR(r, red * alpha, 0.03f) << alpha;
+        EXPECT_NEAR(g, white * alpha, 0.03f) << alpha;
+        EXPECT_LT(b, 0.02f) << alpha;
+    }
 }
 
 TEST(RichTextTest, ColourAndSizeTagsSplitRuns) {

@@ -162,6 +162,102 @@ TEST_F(EventSystemTest, ADragKeepsReachingTheObjectWhereItBegan) {
     EXPECT_TRUE(other->got.empty());
 }
 
+TEST_F(EventSystemTest, ADragEndsOnItsObjectEvenWhenThatWasHiddenMidDrag) {
+    auto* stick = AddTarget("Stick", {-400, 0}, {200, 200});
+    input().InjectPointerDown(0, At({-400, 0}));
+    Frames(1);
+    input().InjectPointerMove(0, At({-300, 0}));
+    Frames(1);
+    // The form holding the stick closes under the finger; the finger then lifts.
+    stick->sceneObject().SetActive(false);
+    input().InjectPointerMove(0, At({-250, 0}));
+    Frames(1);
+    input().InjectPointerUp(0, At({-250, 0}));
+    Frames(1);
+    EXPECT_EQ(stick->got, (std::vector<std::string>{"down", "begin", "drag", "end"}));
+
+    // Shown again, it takes new presses as usual and no stale drag reaches it.
+    stick->got.clear();
+    stick->sceneObject().SetActive(true);
+    input().InjectPointerMove(0, At({-350, 0}));
+    Frames(1);
+    EXPECT_TRUE(stick->got.empty());
+    Tap(At({-400, 0}));
+    EXPECT_EQ(stick->got, (std::vector<std::string>{"down", "up", "click"}));
+}
+
+// A stick as the game builds one: the knob follows the finger in the base's local units,
+// converted through the camera of the press, up to a radius.
+class Stick : public engine::Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+public:
+    float maxR = 80;
+    std::vector<std::string> got;
+    const engine::Camera* camera = nullptr;
+    Vec2 local{0, 0}, knob{0, 0}, dir{0, 0};
+    void OnBeginDrag(PointerEventData&) override { got.push_back("begin"); }
+    void OnDrag(PointerEventData& e) override {
+        got.push_back("drag");
+        camera = e.pressEventCamera;
+        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*GetComponent<RectTransform>(),
+                                                                             e.position, camera, local));
+        const float c = glm::length(local);
+        if (c <= 0) return;
+        dir = local / c;
+        knob = c >= maxR ? local * (maxR / c) : local;
+    }
+    void OnEndDrag(PointerEventData&) override {
+        got.push_back("end");
+        knob = dir = {0, 0};
+    }
+};
+
+TEST_F(EventSystemTest, AStickOnACameraCanvasGetsItsDragInLocalUnits) {
+    auto* camObject = scene->CreateObject("UICamera");
+    camObject->transform().SetPosition({5, -3, -10});
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = 5;
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = engine::Weak<engine::Camera>(camera);
+    // A 19.5:9 phone at half resolution: scale 0.5, the canvas is 2340 x 1080 units.
+    engine::Screen::SetSize(1170, 540);
+    auto* base = AddRect("Joystick", nullptr, {0, 0}, {0, 0}, {300, 300}, {400, 400});
+    base->sceneObject().AddComponent<Image>();
+    auto* stick = base->sceneObject().AddComponent<Stick>();
+    // The knob is a child image that must not steal the drag from the base.
+    AddImage("Knob", {0, 0}, {100, 100}, &base->transform());
+
+    // The base's centre is 300 units, 150 pixels, from the bottom-left corner.
+    input().InjectPointerDown(0, {150, 150});
+    Frames(1);
+    struct Case {
+        Vec2 screen, local, knob, dir;
+    };
+    const Case cases[] = {
+        {{170, 150}, {40, 0}, {40, 0}, {1, 0}},    // 40 units right
+        {{150, 230}, {0, 160}, {0, 80}, {0, 1}},   // 160 units up: the knob stops at the radius
+        {{100, 100}, {-100, -100}, {-56.5685f, -56.5685f}, {-0.7071f, -0.7071f}},
+    };
+    for (const Case& c : cases) {
+        input().InjectPointerMove(0, c.screen);
+        Frames(1);
+        EXPECT_EQ(stick->camera, camera);
+        EXPECT_NEAR(stick->local.x, c.local.x, 0.05f) << c.screen.x << "," << c.screen.y;
+        EXPECT_NEAR(stick->local.y, c.local.y, 0.05f) << c.screen.x << "," << c.screen.y;
+        EXPECT_NEAR(stick->knob.x, c.knob.x, 0.05f);
+        EXPECT_NEAR(stick->knob.y, c.knob.y, 0.05f);
+        EXPECT_NEAR(stick->dir.x, c.dir.x, 1e-3f);
+        EXPECT_NEAR(stick->dir.y, c.dir.y, 1e-3f);
+    }
+    // Off the stick, over the screen's other side, the drag still converts against the base.
+    input().InjectPointerMove(0, {1000, 150});
+    Frames(1);
+    EXPECT_NEAR(stick->local.x, 1700, 0.1f);
+    input().InjectPointerUp(0, {1000, 150});
+    Frames(1);
+    EXPECT_EQ(stick->got, (std::vector<std::string>{"begin", "drag", "drag", "drag", "drag", "end"}));
+    EXPECT_EQ(stick->dir, Vec2(0, 0));
+}
+
 TEST_F(EventSystemTest, TwoFingersDragTwoObjectsAtOnce) {
     auto* a = AddTarget("A", {-400, 0}, {200, 200});
     auto* b = AddTarget("B", {400, 0}, {200, 200});
