@@ -134,6 +134,16 @@ std::vector<Collider*> Physics2D::OverlapCircleAll(Vec2 center, float radius, ui
     return world ? world->OverlapCircleAll(center, radius, mask) : std::vector<Collider*>{};
 }
 
+size_t Physics2D::OverlapCircleAll(Vec2 center, float radius, uint32_t mask,
+                                   std::vector<Collider*>& out) {
+    PhysicsWorld* world = CurrentWorld();
+    if (!world) {
+        out.clear();
+        return 0;
+    }
+    return world->OverlapCircleAll(center, radius, mask, out);
+}
+
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t mask) {
     PhysicsWorld* world = CurrentWorld();
     return world ? world->Raycast(origin, direction, distance, mask) : RaycastHit2D{};
@@ -141,6 +151,12 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, uin
 
 std::vector<Collider*> Physics2D::OverlapCollider(const Collider& collider, uint32_t mask) {
     return collider.sceneObject().scene().GetSystem<PhysicsWorld>().OverlapCollider(collider, mask);
+}
+
+size_t Physics2D::OverlapCollider(const Collider& collider, uint32_t mask,
+                                  std::vector<Collider*>& out) {
+    return collider.sceneObject().scene().GetSystem<PhysicsWorld>().OverlapCollider(collider, mask,
+                                                                                    out);
 }
 
 }  // namespace engine

@@ -46,11 +46,16 @@ public:
     // Queries on the current scene's world; see PhysicsWorld for what each returns.
     static std::vector<Collider*> OverlapCircleAll(Vec2 center, float radius,
                                                    uint32_t mask = kAllLayers);
+    // The same into a caller's list (cleared first), for queries made every frame.
+    static size_t OverlapCircleAll(Vec2 center, float radius, uint32_t mask,
+                                   std::vector<Collider*>& out);
     static RaycastHit2D Raycast(Vec2 origin, Vec2 direction,
                                 float distance = std::numeric_limits<float>::infinity(),
                                 uint32_t mask = kAllLayers);
     static std::vector<Collider*> OverlapCollider(const Collider& collider,
                                                   uint32_t mask = kAllLayers);
+    static size_t OverlapCollider(const Collider& collider, uint32_t mask,
+                                  std::vector<Collider*>& out);
 
 private:
     static void EnsureLoaded();

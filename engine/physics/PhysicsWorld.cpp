@@ -161,6 +161,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     explicit Impl(Scene& s) : scene(s), world(b2Vec2(0, 0)) {
         world.SetContactFilter(this);
         world.SetContactListener(this);
+        // A resting body would miss colliders moved onto or off it by their transforms (Box2D
+        // updates no contact between two bodies that are both asleep or static).
+        world.SetAllowSleeping(false);
         matrixVersion = Physics2D::matrixVersion();
     }
 

@@ -44,6 +44,18 @@ public:
     void OnTriggerBegin(Collider&) override { throw std::runtime_error("hook failed"); }
 };
 
+// Leaves play on contact: destroys its own object, or only deactivates it.
+class Leaver : public Component {
+public:
+    bool destroy = false;
+    void OnTriggerBegin(Collider&) override {
+        if (destroy)
+            SceneObject::Destroy(&sceneObject());
+        else
+            sceneObject().SetActive(false);
+    }
+};
+
 int Layer(const char* name) {
     return Layers::NameToLayer(name);
 }
@@ -119,6 +131,7 @@ std::vector<std::string> Names(const std::vector<Collider*>& list) {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 TEST_F(PhysicsTest, VelocityBodyStopsAtATileWallAndSlidesAlongIt) {
     Tilemap* map = WallMap();
@@ -225,6 +238,48 @@ TEST_F(PhysicsTest, DeactivatingOrDestroyingEndsContactsAtOnce) {
     EXPECT_EQ(world().triggerPairCount(), 0u);
 }
 
+TEST_F(PhysicsTest, DeactivatingABodyBeforeItsColliderEndsContactsAtOnce) {
+    // The Rigidbody2D goes first, so the collider is moved off it before it leaves.
+    SceneObject* player = Body("Player", {0, 0}, "Player", RigidbodyType2D::Dynamic);
+    SceneObject* coin = Trigger("Coin", {0.05f, 0}, "Coin");
+    auto* coinRec = coin->AddComponent<Recorder>();
+    Frames(3);
+    player->SetActive(false);
+    EXPECT_THAT(coinRec->seen, ElementsAre("+Player", "-Player"));
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+    player->SetActive(true);
+    Frames(3);
+    SceneObject::Destroy(player);
+    Frames(1);
+    EXPECT_THAT(coinRec->seen, ElementsAre("+Player", "-Player", "+Player", "-Player"));
+}
+
+TEST_F(PhysicsTest, ContactsKeepUpdatingAroundABodyAtRest) {
+    Tilemap* map = WallMap("Default");
+    PaintColumn(*map, 0, 0, 3);
+    // A trigger on a dynamic body that stands still long enough for Box2D to put it to sleep.
+    SceneObject* sensor =
+        Body("Sensor", {0.08f, 0.08f}, "Default", RigidbodyType2D::Dynamic, 0.05f, true);
+    auto* rec = sensor->AddComponent<Recorder>();
+    SceneObject* kin = Body("Kin", {3, 0}, "Default", RigidbodyType2D::Kinematic);
+    SceneObject* box = Box("Box", {-3, 0}, {0.2f, 0.2f}, "Default");
+    Frames(120);
+    ASSERT_THAT(rec->seen, ElementsAre("+Walls"));
+
+    map->SetTile({7, 7, 0}, tile);
+    Frames(3);
+    EXPECT_THAT(rec->seen, ElementsAre("+Walls"));
+
+    kin->transform().SetPosition({0.1f, 0.1f, 0});
+    box->transform().SetPosition({0.1f, 0.1f, 0});
+    Frames(3);
+    EXPECT_THAT(rec->seen, UnorderedElementsAre("+Walls", "+Kin", "+Box"));
+    kin->transform().SetPosition({3, 0, 0});
+    box->transform().SetPosition({-3, 0, 0});
+    Frames(3);
+    EXPECT_THAT(rec->seen, UnorderedElementsAre("+Walls", "+Kin", "+Box", "-Kin", "-Box"));
+}
+
 TEST_F(PhysicsTest, HooksMayDeactivateTheOtherObjectAndThrow) {
     SceneObject* player = Body("Player", {0, 0}, "Player", RigidbodyType2D::Dynamic);
     player->AddComponent<Thrower>();
@@ -243,6 +298,31 @@ TEST_F(PhysicsTest, HooksMayDeactivateTheOtherObjectAndThrow) {
     EXPECT_EQ(std::count(playerRec->seen.begin(), playerRec->seen.end(), "+Coin"), 3);
     EXPECT_EQ(std::count(playerRec->seen.begin(), playerRec->seen.end(), "-Coin"), 3);
     EXPECT_EQ(log->Count("hook failed"), 3u);
+}
+
+TEST_F(PhysicsTest, HooksMayTakeTheirOwnObjectsOutAndTheSceneMayCloseOnLiveContacts) {
+    SceneObject* player = Body("Player", {0, 0}, "Player", RigidbodyType2D::Dynamic);
+    auto* playerRec = player->AddComponent<Recorder>();
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* coin = Trigger("Coin", {0.02f * i, 0}, "Coin");
+        coin->AddComponent<Leaver>()->destroy = i % 2 == 1;
+        coin->AddComponent<Recorder>();
+    }
+    Frames(3);
+    EXPECT_EQ(std::count(playerRec->seen.begin(), playerRec->seen.end(), "-Coin"), 4);
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+
+    // Closing the scene ends contacts whose hooks still reach other live objects.
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* body = Body("Body", {0.01f * i, 0}, "Default", RigidbodyType2D::Dynamic);
+        body->AddComponent<Collector>();
+        body->AddComponent<Recorder>();
+        Trigger("Trigger", {0.02f * i, 0}, "Default")->AddComponent<Recorder>();
+    }
+    Frames(2);
+    loop.reset();
+    scene.reset();
+    Scene::SetCurrent(nullptr);
 }
 
 TEST_F(PhysicsTest, LayerChangesAndMatrixChangesTakeEffectAtTheNextStep) {
@@ -307,6 +387,8 @@ TEST_F(PhysicsTest, OverlapCircleTestsShapesNotCentres) {
     std::vector<Collider*> reused(5, nullptr);
     EXPECT_EQ(world().OverlapCircleAll({0.7f, 0}, 0.01f, enemies, reused), 2u);
     EXPECT_THAT(Names(reused), ElementsAre("Big", "Near"));
+    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0.3f}, 0.01f, enemies, reused), 1u);
+    EXPECT_THAT(Names(reused), ElementsAre("Inside"));
 }
 
 TEST_F(PhysicsTest, RaycastReturnsTheNearestHitOnTheMask) {
