@@ -1,6 +1,8 @@
 #include "config/GameConfigDataBase.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -32,7 +34,11 @@ std::string_view TrimView(std::string_view s) {
 template <class I>
 bool ParseInteger(const std::string& cell, I& out) {
     std::string_view s = TrimView(cell);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One sign at most: "+-5" is no number.
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return false;
+    }
     if (s.empty()) return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
@@ -47,6 +53,8 @@ bool ParseFloat(const std::string& cell, float& out) {
     double v = 0;
     in >> v;
     if (in.fail() || !in.eof()) return false;
+    // Beyond the float range the value has no float form.
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
     out = static_cast<float>(v);
     return true;
 }

@@ -1,10 +1,13 @@
 #include <clocale>
+#include <locale>
 #include <string>
+#include <vector>
 
 #include "config/CharacterStatusConfigurationReader.h"
 #include "config/ConfigurationReaderFactory.h"
 #include "config/GameConfigDataBase.h"
 #include "config/ResourceManager.h"
+#include "engine/core/Resources.h"
 #include "support/SceneTest.h"
 
 namespace {
@@ -68,6 +71,42 @@ TEST_F(ConfigTablesTest, FloatsReadWithAPointWhateverTheLocale) {
     assets.Write("tables/StateRow.csv", "id,speed\n-\n1,2.25\n");
     EXPECT_FLOAT_EQ(GameConfigDataBase::GetConfigData<StateRow>("1")->speed, 2.25f);
     std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+// A decimal comma, as some device locales have.
+struct CommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST_F(ConfigTablesTest, NumberCellsAreWholeNumbersOrZeroForFloats) {
+    const auto table = [&](const std::string& csv) {
+        ResourceManager::Reset();
+        engine::Resources::ClearCache();
+        GameConfigDataBase::ClearAll();
+        assets.Write("tables/StateRow.csv", csv);
+    };
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    struct Case {
+        std::string speed;
+        float expected;
+    };
+    // Beyond the float range a cell has no float value, so it reads as 0 like any other text.
+    const std::vector<Case> floats = {{"2.5", 2.5f}, {" -0.25 ", -0.25f}, {"1e39", 0}, {"-1e39", 0},
+                                      {"3e38", 3e38f}, {"2,5", 0}, {"1.5x", 0}};
+    for (size_t i = 0; i < floats.size(); ++i) {
+        table("id,speed\n-\n1,\"" + floats[i].speed + "\"\n");
+        EXPECT_FLOAT_EQ(GameConfigDataBase::GetConfigData<StateRow>("1")->speed, floats[i].expected)
+            << floats[i].speed;
+    }
+    std::locale::global(before);
+    const std::vector<std::pair<std::string, bool>> ids = {{"+7", true}, {" 12 ", true}, {"-3", true},
+                                                           {"+-5", false}, {"--5", false}, {"1.0", false},
+                                                           {"2147483648", false}};
+    for (const auto& [id, reads] : ids) {
+        table("id\n-\n" + id + "\n");
+        if (reads) EXPECT_NO_THROW(GameConfigDataBase::GetConfigDatas<StateRow>()) << id;
+        else EXPECT_THROW(GameConfigDataBase::GetConfigDatas<StateRow>(), std::runtime_error) << id;
+    }
 }
 
 TEST_F(ConfigTablesTest, AShortRowGivesEmptyTextButFailsAnIntegerCell) {
