@@ -1,5 +1,7 @@
 #include "core/GlobalSetting.h"
 
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "map/MapDemo.h"
@@ -37,7 +39,8 @@ void GlobalSetting::Reflect(engine::Fields<GlobalSetting>& f) {
         .Field("CreateMonster", &GlobalSetting::CreateMonster)
         .Field("CreateMap", &GlobalSetting::CreateMap)
         .Field("MainCamera", &GlobalSetting::MainCamera)
-        .Field("UICamera", &GlobalSetting::UICamera);
+        .Field("UICamera", &GlobalSetting::UICamera)
+        .Field("animatorControllers", &GlobalSetting::animatorControllers);
 }
 
 void GlobalSetting::Init() {
@@ -46,6 +49,27 @@ void GlobalSetting::Init() {
     GlobalLayer["Player"] = {"Enemies"};
     GlobalLayer["PlayerAttack"] = {"Enemies"};
     GlobalLayer["EnemyAttack"] = {"Player"};
+    BuildAnimatorTable();
+}
+
+void GlobalSetting::BuildAnimatorTable() {
+    animatorControllers_dic.clear();
+    for (const auto& controller : animatorControllers) {
+        if (!controller) continue;
+        const size_t slash = controller->path.rfind('/');
+        const std::string name =
+            slash == std::string::npos ? controller->path : controller->path.substr(slash + 1);
+        const std::optional<HeroModel> parsed = engine::EnumParse<HeroModel>(name);
+        if (!parsed)
+            engine::Log::Warning("GlobalSetting: the animator controller \"{}\" names no model; "
+                                 "it serves HumanBow1", name);
+        const HeroModel model = parsed.value_or(HeroModel::HumanBow1);
+        if (!animatorControllers_dic.emplace(model, controller).second) {
+            engine::Log::Error("GlobalSetting: a second animator controller (\"{}\") for {}; it and "
+                               "the ones after it are not registered", name, engine::EnumName(model));
+            return;
+        }
+    }
 }
 
 void GlobalSetting::OnUpdate() {

@@ -1,8 +1,10 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "characters/CharacterAttributes.h"
 #include "core/MonoSingleton.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -12,15 +14,17 @@ class TestEnemy;
 class MapDemo;
 
 namespace engine {
+class AnimatorController;
 class Camera;
 }
 
 // The scene registry: the scene nodes objects are placed under (set in the scene file), the
-// live player and enemies, the floor generator, the cameras and the line-of-sight layers per
-// tag. Nearly every part reads it through Instance().
+// live player and enemies, the floor generator, the cameras, the line-of-sight layers per
+// tag and the animator controllers per model. Nearly every part reads it through Instance().
 class GlobalSetting : public Common::MonoSingleton<GlobalSetting> {
 public:
-    // Fills GlobalLayer with the four line-of-sight entries.
+    // Fills GlobalLayer with the four line-of-sight entries and builds animatorControllers_dic
+    // from animatorControllers; a second controller for one model stops the build (an error).
     void Init() override;
     // Regenerates the floor when CreateMap is set, then clears it.
     void OnUpdate() override;
@@ -48,4 +52,11 @@ public:
     // The UI camera, drawn over the gameplay camera; set by GameManager::InitCamera.
     engine::Camera* UICamera = nullptr;
     std::map<int, TestEnemy*> EnemyList;
+    // One controller per model, each named (the last part of its path) like a HeroModel member.
+    std::vector<std::shared_ptr<engine::AnimatorController>> animatorControllers;
+    // Built by Init; a name that is no member files its controller under HumanBow1.
+    std::map<HeroModel, std::shared_ptr<engine::AnimatorController>> animatorControllers_dic;
+
+private:
+    void BuildAnimatorTable();
 };

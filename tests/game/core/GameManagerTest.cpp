@@ -9,7 +9,9 @@
 #include "core/GlobalSetting.h"
 #include "core/XorShiftRandom.h"
 #include "core/event_manager.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Resources.h"
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 #include "support/SceneTest.h"
@@ -198,6 +200,64 @@ TEST_F(GameManagerTest, NextFloorHealsThreeTenthsAndResetReturnsThePlayer) {
     // The next run reuses the pooled player with its record.
     gm->StartGame();
     EXPECT_EQ(registry->PlayerInstance, player);
+}
+
+TEST_F(GameManagerTest, TheTimeTextIsAlwaysTheClockOfThatFrame) {
+    auto* gm = MakeManager();
+    std::vector<std::pair<std::string, std::string>> seen;
+    event_manager::Instance()->add_event_listener(
+        "Time", on_event_handler([&](const std::string&, const std::any& d) {
+            seen.emplace_back(std::any_cast<std::string>(d), GameManager::GetTime(gm->gameDurationTime));
+        }));
+    // Across whole seconds, hours, a reset back into the same second and a jump.
+    for (float start : {0.0f, 58.7f, 3599.6f, 0.2f, 0.0f, 86399.9f}) {
+        gm->gameDurationTime = start;
+        Frames(9, 0.07f);
+    }
+    ASSERT_EQ(seen.size(), 54u);
+    for (const auto& [sent, clock] : seen) EXPECT_EQ(sent, clock);
+    EXPECT_EQ(seen.back().first, "24:00:00");
+}
+
+// A registry made from a template, as the scene makes it, with its controllers by path.
+class AnimatorTableTest : public GameManagerTest {
+protected:
+    GlobalSetting* Registry(const std::string& controllers) {
+        for (const char* path : {"anim/HumanBow2", "anim/HumanSwordsman3", "anim/Wolf", "other/HumanBow2",
+                                 "anim/HumanHalberd1"})
+            assets.Write(std::string(path) + ".controller.json", R"({"parameters": [], "clips": []})");
+        assets.Write("Reg.object.json", R"({"name": "Reg", "components": [{"type": "GlobalSetting",
+                                            "animatorControllers": )" + controllers + "}]}");
+        auto prefab = engine::Resources::LoadTemplate("Reg");
+        EXPECT_TRUE(prefab);
+        auto* made = prefab->Instantiate()->GetComponent<GlobalSetting>();
+        // The scene's registry is the registered one; this one builds its table as Init does.
+        made->Init();
+        return made;
+    }
+    ~AnimatorTableTest() override { engine::AnimatorController::ClearCache(); }
+    TempAssets assets;
+};
+
+TEST_F(AnimatorTableTest, ControllersAreFiledUnderTheModelTheyAreNamedAfter) {
+    GlobalSetting* g = Registry(R"(["anim/HumanBow2", "anim/HumanSwordsman3", "anim/Wolf"])");
+    ASSERT_EQ(g->animatorControllers.size(), 3u);
+    ASSERT_EQ(g->animatorControllers_dic.size(), 3u);
+    EXPECT_EQ(g->animatorControllers_dic.at(HeroModel::HumanBow2), g->animatorControllers[0]);
+    EXPECT_EQ(g->animatorControllers_dic.at(HeroModel::HumanSwordsman3), g->animatorControllers[1]);
+    // A name that is no model serves the first one.
+    EXPECT_EQ(g->animatorControllers_dic.at(HeroModel::HumanBow1), g->animatorControllers[2]);
+    EXPECT_TRUE(log->Contains("Wolf", engine::LogLevel::Warning));
+    EXPECT_EQ(g->GlobalLayer.at("Enemy"), (std::vector<std::string>{"Player", "Wall"}));
+}
+
+TEST_F(AnimatorTableTest, ASecondControllerForOneModelStopsTheTable) {
+    GlobalSetting* g = Registry(R"(["anim/HumanBow2", "other/HumanBow2", "anim/HumanHalberd1"])");
+    ASSERT_EQ(g->animatorControllers_dic.size(), 1u);
+    EXPECT_EQ(g->animatorControllers_dic.at(HeroModel::HumanBow2), g->animatorControllers[0]);
+    EXPECT_EQ(g->animatorControllers_dic.count(HeroModel::HumanHalberd1), 0u);
+    EXPECT_TRUE(log->Contains("HumanBow2", engine::LogLevel::Error));
+    EXPECT_EQ(g->GlobalLayer.size(), 4u);
 }
 
 }  // namespace
