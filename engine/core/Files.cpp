@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace engine {
@@ -123,6 +124,12 @@ void Files::WriteAtomic(const std::string& path, const std::string& data) {
         const int renameErrno = errno;
         std::remove(temp.c_str());
         throw IoError(path + ": " + std::strerror(renameErrno));
+    }
+    // The rename itself lives in the folder; sync it so a power cut cannot undo the save.
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 
