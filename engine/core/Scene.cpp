@@ -11,15 +11,18 @@ namespace engine {
 
 void HookList::Add(Component* c) {
     const Item item{c->sequence(), c};
-    if (walking_ > 0) {
-        pending_.push_back(item);
-        return;
-    }
     auto it = std::lower_bound(items_.begin(), items_.end(), item.seq,
                                [](const Item& a, uint64_t s) { return a.seq < s; });
+    // A slot left by a removal in this walk is taken back in place, so the component keeps
+    // its turn in the frame.
     if (it != items_.end() && it->seq == item.seq) {
         if (!it->c) --removed_;
         it->c = c;
+        return;
+    }
+    // A new entry would shift the others under the walk; it joins once the walk is over.
+    if (walking_ > 0) {
+        pending_.push_back(item);
         return;
     }
     items_.insert(it, item);
@@ -325,9 +328,19 @@ void Scene::DestroyComponentNow(Component& c) {
     o.DeactivateComponent(c);
     c.StopAllRoutines();
     if (c.created_ && (c.hooks_ & kHookDestroy)) Guard("OnDestroy", [&] { c.OnDestroy(); });
+    Release(c);
     auto& list = o.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
+}
+
+void Scene::Release(Component& c) {
+    // Hooks of a dying object may have enabled it again or started routines on it.
+    if (c.live_) {
+        c.live_ = false;
+        Unregister(c);
+    }
+    c.StopAllRoutines();
 }
 
 void Scene::RunDestroyHooks(SceneObject& o) {
@@ -361,7 +374,10 @@ void Scene::Free(SceneObject& o) {
         child->parent_ = nullptr;
         Free(child->sceneObject());
     }
-    for (auto& c : o.components_) c->MarkDestroyed();
+    for (auto& c : o.components_) {
+        Release(*c);
+        c->MarkDestroyed();
+    }
     o.MarkDestroyed();
     const size_t index = o.sceneIndex_;
     if (index < objects_.size() && objects_[index].get() == &o) {

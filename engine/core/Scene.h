@@ -159,6 +159,9 @@ private:
     void QueueDestroy(Component& c);
     void DestroyNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
+    // Takes a component about to be freed out of the update lists and stops its routines,
+    // without hooks.
+    void Release(Component& c);
     void RunDestroyHooks(SceneObject& o);
     void Free(SceneObject& o);
     template <class F>

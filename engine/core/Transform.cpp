@@ -30,7 +30,16 @@ Quat QuatFromEuler(const Vec3& degrees) {
 
 Vec3 EulerFromQuat(const Quat& q) {
     float y = 0, x = 0, z = 0;
-    glm::extractEulerAngleYXZ(glm::mat4_cast(glm::normalize(q)), y, x, z);
+    const glm::mat4 m = glm::mat4_cast(glm::normalize(q));
+    // Looking straight up or down, y and z turn about one axis and the general formula splits
+    // the turn between them by rounding noise; give it all to z.
+    const float cosX = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]);
+    if (cosX < 1e-5f) {
+        x = std::atan2(-m[2][1], cosX);
+        z = std::atan2(-m[1][0], m[0][0]);
+    } else {
+        glm::extractEulerAngleYXZ(m, y, x, z);
+    }
     Vec3 d = glm::degrees(Vec3(x, y, z));
     // Drop float noise so that a rotation of 90 degrees reads back as 90.
     for (int i = 0; i < 3; ++i) {
