@@ -28,6 +28,8 @@ namespace detail {
 std::shared_ptr<void> LoadRecordAsset(const std::string& path, std::type_index type, ReadContext& ctx);
 std::string PathOfAsset(const void* asset);
 std::string JsonTypeName(const Json& j);
+// The registered name of a type, else its C++ name, for messages.
+std::string ReadableTypeName(std::type_index type);
 }  // namespace detail
 
 template <>
@@ -58,7 +60,12 @@ struct Codec<T> {
                 return c.Error("number out of range");
             v = static_cast<T>(s);
         } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-            v = static_cast<T>(j.get<double>());
+            // Bounds as doubles: min is exact, and max + 1 is the first value that does not fit.
+            const double d = j.get<double>();
+            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+                return c.Error("number out of range");
+            v = static_cast<T>(d);
         } else {
             c.Error("expected a whole number, got " + detail::JsonTypeName(j));
         }
@@ -70,8 +77,10 @@ template <class T>
     requires std::is_floating_point_v<T>
 struct Codec<T> {
     static void Read(const Json& j, T& v, ReadContext& c) {
-        if (j.is_number()) v = j.get<T>();
-        else c.Error("expected a number, got " + detail::JsonTypeName(j));
+        if (!j.is_number()) return c.Error("expected a number, got " + detail::JsonTypeName(j));
+        const double d = j.get<double>();
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<T>::max())) return c.Error("number out of range");
+        v = static_cast<T>(d);
     }
     static Json Write(T v) { return v; }
 };
@@ -268,7 +277,7 @@ struct Codec<T*> {
         const std::string where = c.where();
         c.Reference(path, [slot, &c, path, where](SceneObject* o) {
             *slot = detail::FromObject<T>(o);
-            if (!*slot) c.Error(where + ": \"" + path + "\" has no " + typeid(T).name());
+            if (!*slot) c.Error(where + ": \"" + path + "\" has no " + detail::ReadableTypeName(typeid(T)));
         });
     }
     // Written as the object's name: enough for diagnostics, not a path to read back.
@@ -292,7 +301,7 @@ struct Codec<Weak<T>> {
         c.Reference(path, [slot, &c, path, where](SceneObject* o) {
             T* t = detail::FromObject<T>(o);
             *slot = Weak<T>(t);
-            if (!t) c.Error(where + ": \"" + path + "\" has no " + typeid(T).name());
+            if (!t) c.Error(where + ": \"" + path + "\" has no " + detail::ReadableTypeName(typeid(T)));
         });
     }
     static Json Write(const Weak<T>& v) { return Codec<T*>::Write(v.get()); }

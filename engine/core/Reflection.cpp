@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <cxxabi.h>
+
 namespace engine {
 
 // ---- ReadContext ----
@@ -176,6 +178,15 @@ const TypeInfo& TypeRegistry::Add(TypeInfo info) {
 // ---- codecs ----
 
 namespace detail {
+std::string ReadableTypeName(std::type_index type) {
+    if (const TypeInfo* info = TypeRegistry::Find(type)) return info->name;
+    int status = 0;
+    char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : type.name();
+    std::free(plain);
+    return name;
+}
+
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
