@@ -39,6 +39,28 @@ TEST(ClockTest, TicksSinceYearOneAndFormatting) {
     EXPECT_GT(engine::Clock::NowTicks(), ticks);
 }
 
+TEST(ClockTest, LeapDaysAndCenturyYearsRoundTrip) {
+    struct Case {
+        engine::DateTime day;
+        int64_t daysSinceYearOne;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1}, 719162},   {{2000, 2, 29}, 730178}, {{2000, 3, 1}, 730179},
+        {{1900, 2, 28}, 693653},  {{1900, 3, 1}, 693654},  {{2024, 2, 29}, 738944},
+        {{2024, 12, 31}, 739250}, {{9999, 12, 31}, 3652058},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::Clock::Format(c.day, "yyyy-MM-dd"));
+        const int64_t ticks = engine::Clock::ToTicks(c.day);
+        EXPECT_EQ(ticks, c.daysSinceYearOne * 86400 * engine::Clock::kTicksPerSecond);
+        // The last 100-ns tick of the day before still reads as that day.
+        const engine::DateTime before = engine::Clock::FromTicks(ticks - 1);
+        EXPECT_EQ(engine::Clock::Format(before, "HH:mm:ss.fff"), "23:59:59.999");
+        const engine::DateTime back = engine::Clock::FromTicks(ticks);
+        EXPECT_EQ(engine::Clock::Format(back, "yyyy-MM-dd HH:mm:ss"), engine::Clock::Format(c.day, "yyyy-MM-dd HH:mm:ss"));
+    }
+}
+
 TEST(RandomTest, SeedsReplayAndRangesHoldTheirBounds) {
     engine::Random::InitState(12345);
     const uint32_t a = engine::Random::NextUInt();

@@ -131,6 +131,25 @@ TEST_F(EventManagerTest, NullPayloadsAndOrderAndFailures) {
     EXPECT_EQ(order, (std::vector<std::string>{"null", "inner"}));
 }
 
+TEST_F(EventManagerTest, ListenersChangedDuringADispatchCountFromTheNext) {
+    std::vector<std::string> order;
+    const on_event_handler late([&](const std::string&, const std::any&) { order.push_back("late"); });
+    const on_event_handler second([&](const std::string&, const std::any&) { order.push_back("second"); });
+    bus()->add_event_listener("HP", on_event_handler([&](const std::string&, const std::any&) {
+        order.push_back("first");
+        bus()->add_event_listener("HP", late);
+        bus()->remove_event_listener("HP", second);
+    }));
+    bus()->add_event_listener("HP", second);
+    bus()->dispatch_event("HP", {});
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    order.clear();
+    bus()->remove_event_listener("HP", late);  // the first handler adds it again
+    bus()->dispatch_event("HP", {});
+    EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(bus()->event_listeners.at("HP").size(), 2u);
+}
+
 TEST_F(EventManagerTest, DestroyedReceiversAreSkipped) {
     auto* l = scene->CreateObject("l")->AddComponent<Listener>();
     bus()->add_event_listener("Stop", on_event_handler(l, &Listener::on_event));
