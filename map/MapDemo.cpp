@@ -339,6 +339,39 @@ int MapDemo::GetTileID(const engine::Vec3i& cell) const {
 
 // ---- the flow field ----
 
+// A rebuild discovers at most one cell plus eight per expansion; twice that many slots keep
+// the probes short, and the table is made once so a rebuild allocates nothing.
+namespace {
+constexpr uint32_t kDiscoveredSlots = 8192;
+static_assert(kDiscoveredSlots >= 2 * (1 + 8 * static_cast<uint32_t>(kMaxExpansions)));
+
+uint32_t DiscoveredSlotOf(int key) { return (static_cast<uint32_t>(key) * 2654435761u) >> 19; }
+}  // namespace
+
+const MapDemo::PathNode* MapDemo::FindDiscovered(int key) const {
+    if (discovered_.empty()) return nullptr;
+    for (uint32_t s = DiscoveredSlotOf(key); discovered_[s].used; s = (s + 1) & (kDiscoveredSlots - 1))
+        if (discovered_[s].key == key) return &discovered_[s].node;
+    return nullptr;
+}
+
+void MapDemo::AddDiscovered(int key, const PathNode& node) {
+    uint32_t s = DiscoveredSlotOf(key);
+    while (discovered_[s].used) s = (s + 1) & (kDiscoveredSlots - 1);
+    discovered_[s] = {true, key, node};
+    discoveredUsed_.push_back(s);
+}
+
+void MapDemo::ClearDiscovered() {
+    if (discovered_.empty()) {
+        discovered_.resize(kDiscoveredSlots);
+        discoveredUsed_.reserve(kDiscoveredSlots / 2);
+        open_.reserve(kDiscoveredSlots / 2);
+    }
+    for (uint32_t s : discoveredUsed_) discovered_[s].used = false;
+    discoveredUsed_.clear();
+}
+
 void MapDemo::UpdatePathfinding(const engine::Vec3i& p) {
     static constexpr std::array<engine::Vec2i, 8> kSteps{
         engine::Vec2i{0, 1},  engine::Vec2i{1, 1},   engine::Vec2i{1, 0},  engine::Vec2i{1, -1},
@@ -346,11 +379,11 @@ void MapDemo::UpdatePathfinding(const engine::Vec3i& p) {
     const CellKeys key(tilemap->cellBounds());
     auto floorAt = [this](int x, int y) { return tilemap->HasTile({x, y, 0}); };
 
-    discovered_.clear();
+    ClearDiscovered();
     open_.clear();
     uint32_t order = 0;
     const int startKey = key(p.x, p.y);
-    discovered_[startKey] = PathNode{p.x, p.y, 0, 0};
+    AddDiscovered(startKey, PathNode{p.x, p.y, 0, 0});
     open_.push_back({0, order++, startKey});
 
     // The open list is taken lowest cost first, and among equal costs first discovered first.
@@ -358,26 +391,27 @@ void MapDemo::UpdatePathfinding(const engine::Vec3i& p) {
         std::pop_heap(open_.begin(), open_.end(), OpenLater());
         const OpenEntry taken = open_.back();
         open_.pop_back();
-        const PathNode cur = discovered_[taken.key];
+        const PathNode cur = *FindDiscovered(taken.key);
         const int curKey = taken.key;
         for (const engine::Vec2i& d : kSteps) {
             const int nx = cur.X + d.x, ny = cur.Y + d.y;
             if (!floorAt(nx, ny)) continue;
             const int nKey = key(nx, ny);
-            if (discovered_.count(nKey)) continue;
+            if (FindDiscovered(nKey)) continue;
             const bool diagonal = d.x != 0 && d.y != 0;
             if (diagonal && !(floorAt(cur.X + d.x, cur.Y) && floorAt(cur.X, cur.Y + d.y))) continue;
             const int cost = cur.Cost + (diagonal ? 14 : 10);
-            discovered_.emplace(nKey, PathNode{nx, ny, curKey, cost});
+            AddDiscovered(nKey, PathNode{nx, ny, curKey, cost});
             open_.push_back({cost, order++, nKey});
             std::push_heap(open_.begin(), open_.end(), OpenLater());
         }
     }
 
-    for (const auto& [k, node] : discovered_) {
-        if (node.CameFromNodeID == 0) continue;
-        const PathNode& from = discovered_.at(node.CameFromNodeID);
-        pathfindingDic[k] = engine::Vec3i{from.X, from.Y, 0};
+    for (uint32_t s : discoveredUsed_) {
+        const DiscoveredCell& cell = discovered_[s];
+        if (cell.node.CameFromNodeID == 0) continue;
+        const PathNode& from = *FindDiscovered(cell.node.CameFromNodeID);
+        pathfindingDic[cell.key] = engine::Vec3i{from.X, from.Y, 0};
     }
 }
 

@@ -192,6 +192,19 @@ private:
             return a.cost != b.cost ? a.cost > b.cost : a.order > b.order;
         }
     };
-    std::unordered_map<int, PathNode> discovered_;
+    // One slot of the rebuild's table of discovered cells (open addressing by cell key).
+    struct DiscoveredCell {
+        bool used = false;
+        int key = 0;
+        PathNode node;
+    };
+    // The record of a discovered cell, or nullptr.
+    const PathNode* FindDiscovered(int key) const;
+    // Files a newly discovered cell; the key must be absent.
+    void AddDiscovered(int key, const PathNode& node);
+    void ClearDiscovered();
+
+    std::vector<DiscoveredCell> discovered_;
+    std::vector<uint32_t> discoveredUsed_;
     std::vector<OpenEntry> open_;
 };

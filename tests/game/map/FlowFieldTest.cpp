@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/map/AllocationCounter.h"
 #include "game/map/MapFixture.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST_F(FlowFieldTest, StaysEmptyOnAFreshFloorAndKeepsCellsBeyondTheLastReach) {
     map->UpdatePathfinding({0, 15 * 3, 0});
     EXPECT_GE(map->pathfindingDic.size(), first);
     EXPECT_EQ(NextOf(*map, {2, 0, 0}), near);
+}
+
+// The player steps between cells often; once the field holds the cells a rebuild reaches,
+// rebuilding again must not touch the allocator.
+TEST_F(FlowFieldTest, RebuildsAllocateNothingOnceTheFieldHoldsTheirCells) {
+    Generate(1);
+    map->UpdatePathfinding({0, 0, 0});
+    map->UpdatePathfinding({1, 0, 0});
+    const size_t before = AllocationCount();
+    map->UpdatePathfinding({0, 0, 0});
+    map->UpdatePathfinding({1, 0, 0});
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    Vec3i next;
+    ASSERT_TRUE(map->GetPathfinding({2, 0, 0}, next));
+    EXPECT_EQ(next, Vec3i(1, 0, 0));
 }
 
 }  // namespace
