@@ -116,6 +116,39 @@ TEST_F(FloorTest, RegeneratingReusesTheNodesOfThePreviousFloor) {
     EXPECT_EQ(active, 11u);
 }
 
+TEST_F(FloorTest, ClearAndRegenerateLeaveOnlyTheCurrentFloorActive) {
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    auto active = [pool](const char* key) {
+        size_t n = 0;
+        for (engine::SceneObject* o : pool->ObjectsOf(key)) n += o->activeInHierarchy();
+        return n;
+    };
+    size_t madeAfterFirstCycle = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (uint32_t seed : {1u, 2u, 5u, 1u}) {
+            Generate(seed);
+            GlobalSetting::Instance()->EnemyList[1000 + seed] = nullptr;
+            size_t connectors = 0, points = 0;
+            for (const MapDemo::AreaData& a : map->lastAreas()) {
+                for (NodeWay* w : a.nodeBase->nodes) connectors += w != nullptr;
+                points += a.nodeBase->monsters.size();
+            }
+            EXPECT_EQ(active("way_base"), map->lastAreas().size()) << "seed " << seed;
+            EXPECT_EQ(active("way_0") + active("way_1") + active("way_2") + active("way_3"), connectors);
+            EXPECT_EQ(active("MonsterNode"), points) << "seed " << seed;
+            EXPECT_EQ(active("Door"), 1u) << "seed " << seed;
+        }
+        map->Clear();
+        EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
+        for (const char* key : {"way_base", "way_0", "way_1", "way_2", "way_3", "MonsterNode", "Door"})
+            EXPECT_EQ(active(key), 0u) << key;
+        size_t made = 0;
+        for (const char* key : {"way_base", "MonsterNode", "Door"}) made += pool->ObjectsOf(key).size();
+        if (cycle == 0) madeAfterFirstCycle = made;
+        EXPECT_EQ(made, madeAfterFirstCycle) << "later cycles reuse the pooled objects";
+    }
+}
+
 TEST_F(FloorTest, WallsSurroundTheFloorAndSpawnPointsStandOnFloor) {
     Generate(1);
     // Every floor cell's eight neighbours are floor or wall.
