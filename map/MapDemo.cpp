@@ -131,6 +131,7 @@ void MapDemo::RequireMaps() const {
 
 void MapDemo::RandomMap() {
     RequireMaps();
+    RequireGrid();
     DiscardFloor();
     ++Storey;
     FloorDictionary floor;
@@ -180,10 +181,15 @@ void MapDemo::CollectNodes() {
     nodes.clear();
 }
 
+void MapDemo::RequireGrid() const {
+    if (!InGrid(startX, startY)) throw std::invalid_argument("MapDemo: the start area lies outside the area grid");
+    // A single area could never hold the door, and growing again would never end.
+    if (static_cast<int64_t>(horizontal) * release < 2)
+        throw std::invalid_argument("MapDemo: the area grid needs room for an area besides the start area");
+}
+
 void MapDemo::Grow(FloorDictionary& floor) {
     const int count = horizontal * release;
-    if (count <= 0 || !InGrid(startX, startY))
-        throw std::invalid_argument("MapDemo: the start area lies outside the area grid");
     // Slot of area (x, y); unique for any grid shape.
     auto slot = [this](int x, int y) { return x * release + y; };
     std::vector<AreaData> data(static_cast<size_t>(count));
@@ -317,6 +323,7 @@ NodeBase* MapDemo::CreateWayBaseObject(int x, int y) {
 // ---- queries ----
 
 engine::Vec3i MapDemo::GetPositionArea(const engine::Vec3& position) const {
+    if (tileNum <= 0) throw std::logic_error("MapDemo: tileNum must be at least 1 to map positions to areas");
     const engine::Vec3i cell = grid->WorldToCell(position);
     return {startX + cell.x / tileNum, startY + cell.y / tileNum, 0};
 }

@@ -113,7 +113,7 @@ public:
     // Discards the current floor without generating another; Storey stays.
     void Clear();
 
-    // The area coordinates of a world position (z = 0).
+    // The area coordinates of a world position (z = 0); throws std::logic_error when tileNum < 1.
     engine::Vec3i GetPositionArea(const engine::Vec3& position) const;
     // The node of the area of a world position; nullptr (with an error logged) when none.
     NodeBase* GetPositionNodeBase(const engine::Vec3& position) const;
@@ -159,6 +159,8 @@ public:
 private:
     // Throws std::logic_error unless the grid and the three tile maps are set.
     void RequireMaps() const;
+    // Throws std::invalid_argument unless the start lies in an area grid of two areas or more.
+    void RequireGrid() const;
     // Returns every node and its children to the pool and empties `nodes`.
     void CollectNodes();
     // Steps 1 to 5 shared by RandomMap and Clear.

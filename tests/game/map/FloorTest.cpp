@@ -200,6 +200,28 @@ TEST_F(FloorTest, ConnectorsOnlyBetweenLinkedAreasOnePerSide) {
     }
 }
 
+TEST_F(FloorTest, ABadAreaGridIsAnErrorThatKeepsTheCurrentFloor) {
+    Generate(1);
+    const size_t cells = map->tilemap->tileCount();
+    const int storey = map->Storey;
+    struct Case {
+        int horizontal, release, startX, startY;
+    };
+    // A one-area grid could never place the door; the others put the start outside.
+    for (Case c : {Case{1, 1, 0, 0}, Case{7, 7, 7, 3}, Case{7, 7, 3, -1}, Case{0, 7, 0, 3}}) {
+        map->horizontal = c.horizontal;
+        map->release = c.release;
+        map->startX = c.startX;
+        map->startY = c.startY;
+        EXPECT_THROW(map->RandomMap(), std::invalid_argument) << c.horizontal << " x " << c.release;
+        EXPECT_EQ(map->tilemap->tileCount(), cells);
+        EXPECT_EQ(MapDemo::nodes.size(), 18u);
+        EXPECT_EQ(map->Storey, storey);
+    }
+    map->tileNum = 0;
+    EXPECT_THROW(map->GetPositionArea({0, 0, 0}), std::logic_error);
+}
+
 TEST_F(FloorTest, PositionAreaTruncatesTowardZero) {
     struct Case {
         int cell;
