@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/map/MapFixture.h"
@@ -187,6 +188,33 @@ TEST_F(NodesTest, TheTenthUnchangedRouteRequestRelocates) {
     enemy->transform().SetPosition({5, 5, 0});
     for (int call = 0; call < 15; ++call) finder->GetPath({3, 3}, 0, WayPos::House);
     EXPECT_EQ(enemy->transform().position(), Vec3(5, 5, 0));
+}
+
+TEST_F(NodesTest, TheRouteCheckTellsTheConnectorTheEnemyOverlaps) {
+    Generate(1);
+    NodeWay* up = MapDemo::FindNode(3, 3)->nodes[0];
+    ASSERT_NE(up, nullptr);
+    engine::SceneObject* enemy = Enemy("Mole");
+    enemy->SetLayer(engine::Layers::NameToLayer("Enemies"));
+    enemy->AddComponent<engine::PolygonCollider2D>();
+    enemy->transform().SetPosition(up->transform().position() + Vec3(0.08f, 0.08f, 0));
+    PathFinder* finder = enemy->GetComponent<PathFinder>();
+    // Queries see bodies where the last physics step put them.
+    Frames(1);
+    finder->SetNodePos({3, 4}, 2, {3, 4}, WayPos::Gallery);
+    log->entries.clear();
+    // From a corridor toward the player in (3, 3): one way point, then the overlap check.
+    finder->GetPath({3, 3}, 0, WayPos::House);
+    ASSERT_EQ(finder->Path.size(), 1u);
+    EXPECT_EQ(finder->Next, finder->Path.front());
+    EXPECT_EQ(finder->Pos, Vec2i(3, 3));
+    EXPECT_EQ(finder->wayPos, WayPos::House);
+    EXPECT_EQ(finder->outorder, 0);
+    EXPECT_EQ(finder->lastNode, Vec2i(3, 4));
+    EXPECT_TRUE(log->Contains("Mole处于:(3, 3)房间"));
+    EXPECT_TRUE(log->Contains("路径有1个点"));
+    finder->Path.clear();
+    EXPECT_THROW(finder->CheckColider(), std::logic_error);
 }
 
 TEST_F(NodesTest, InteractablesAnnounceEnterAndLeave) {
