@@ -476,19 +476,24 @@ void MapDemo::randomStyle_0(AreaData area) {
     door->transform().SetParent(&area.nodeBase->transform(), true);
     door->transform().SetPosition(tilemap->CellToWorld({c.x, c.y, 0}));
     Item->SetTile({c.x, c.y, 0}, Water02);
+    PaintOpenSides(area, c, 4);
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) PaintCell(c.x + i, c.y + j);
+}
+
+void MapDemo::PaintOpenSides(const AreaData& area, engine::Vec2i c, int firstAlong) {
     for (int side = 0; side < 4; ++side) {
         if (area.direction[side] <= 0) continue;
         if (area.nodeBase->Next[side]) {
             const engine::Vec2i w = ConnectorCell(side, c);
             CreateTestObject(w.x, w.y, side, area.nodeBase);
         }
+        // A three-cell-wide corridor stub from firstAlong out to the area's edge.
         const engine::Vec2i o = kSideOffsets[side], a = Across(side);
-        for (int along = 4; along <= 7; ++along)
+        for (int along = firstAlong; along <= 7; ++along)
             for (int across = -1; across <= 1; ++across)
                 PaintCell(c.x + along * o.x + across * a.x, c.y + along * o.y + across * a.y);
     }
-    for (int i = -3; i <= 3; ++i)
-        for (int j = -3; j <= 3; ++j) PaintCell(c.x + i, c.y + j);
 }
 
 void MapDemo::PaintPlainRoom(const AreaData& area) {
@@ -502,17 +507,7 @@ void MapDemo::randomStyle_1(AreaData area) {
     PlaceNode(area);
     PaintPlainRoom(area);
     const engine::Vec2i c = CenterCell(area.x, area.y);
-    for (int side = 0; side < 4; ++side) {
-        if (area.direction[side] <= 0) continue;
-        if (area.nodeBase->Next[side]) {
-            const engine::Vec2i w = ConnectorCell(side, c);
-            CreateTestObject(w.x, w.y, side, area.nodeBase);
-        }
-        const engine::Vec2i o = kSideOffsets[side], a = Across(side);
-        for (int along = 6; along <= 7; ++along)
-            for (int across = -1; across <= 1; ++across)
-                PaintCell(c.x + along * o.x + across * a.x, c.y + along * o.y + across * a.y);
-    }
+    PaintOpenSides(area, c, 6);
 }
 
 void MapDemo::randomStyle_2(AreaData area) {

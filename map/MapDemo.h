@@ -176,6 +176,8 @@ private:
     void PaintCell(int x, int y);
     void PlaceNode(const AreaData& area);
     void PaintPlainRoom(const AreaData& area);
+    // For each open side: its connector when linked, and the corridor cells from firstAlong out.
+    void PaintOpenSides(const AreaData& area, engine::Vec2i centre, int firstAlong);
     engine::Vec2i ConnectorCell(int side, engine::Vec2i centre) const;
     bool InGrid(int x, int y) const { return x >= 0 && x < horizontal && y >= 0 && y < release; }
 
