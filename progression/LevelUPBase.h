@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
-#include "progression/EquipMentName.h"
+#include "characters/EquipMentName.h"
 
 ENGINE_ENUM(UpgradeType, Damege, Radius, Count, DurationTime, CD, Equip)
 
