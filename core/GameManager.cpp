@@ -11,6 +11,7 @@
 #include "core/GameEvents.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
+#include "core/RunStats.h"
 #include "core/SoundManager.h"
 #include "core/XorShiftRandom.h"
 #include "engine/core/Log.h"
@@ -55,6 +56,7 @@ void GameManager::FirstStartGame() {
 }
 
 void GameManager::StartGame() {
+    RunStats::StartRun();
     LevelUPBase::PoolReset();
     LevelUPBase::GetDataInPool();
     CreateMap();
@@ -237,6 +239,7 @@ void GameManager::ToNextDoor() {
     g->mapDemo->probability = 0.95f;
     g->mapDemo->RandomMap();
     ++FloorNumber;
+    RunStats::Floor(FloorNumber);
     Dispatch(GameEvents::Floor, fmt::format("当前层数:{}", FloorNumber));
     CameraToPlayer();
 }
