@@ -24,31 +24,44 @@
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 #include "progression/LevelUPBase.h"
+#include "screens/IGameFlow.h"
 #include "screens/InteractiveButton.h"
 #include "ui/UIManager.h"
 
 ENGINE_REGISTER_COMPONENT(GameManager, "GameManager");
 
 namespace {
-UIManager& Forms() {
+UIManager& FormManager() {
     return *UIManager::GetInstance();
 }
+
+// The screens reach the flow controller through this, whichever instance is registered.
+class ScreensFlow : public IGameFlow {
+public:
+    void FirstStartGame() override { GameManager::Instance()->FirstStartGame(); }
+    void StartGame() override { GameManager::Instance()->StartGame(); }
+    int FloorNumber() const override { return GameManager::Instance()->FloorNumber; }
+};
+ScreensFlow screensFlow;
 }  // namespace
 
 void GameManager::OnCreate() {
     Door::SetFloorTransition(this);
+    // Characters open "Over" and "LeveLUPNode", upgrades close it, by name through this.
+    Forms::Install(&FormManager());
+    IGameFlow::Install(&screensFlow);
     std::shared_ptr<shenchadata> consent = shenchadata::LoadData();
     if (consent && consent->tongyi) {
         FirstStartGame();
         return;
     }
-    Forms().ShowUIForms("shencha", false, -1);
+    FormManager().ShowUIForms("shencha", false, -1);
 }
 
 void GameManager::FirstStartGame() {
     gameDurationTime = 0;
     // The game has one scene, so surviving scene loads needs nothing here.
-    Forms().ShowUIForms("GameStart", false, -1);
+    FormManager().ShowUIForms("GameStart", false, -1);
     if (stopEventInit) return;
     Listen(GameEvents::Stop, this, &GameManager::OnStop);
     Listen(GameEvents::Reset, this, &GameManager::OnReset);
@@ -96,8 +109,13 @@ void GameManager::CreatePlayer() {
     Player* player = o->GetComponent<Player>();
     if (!player) throw std::runtime_error("GameManager: the template \"Player\" has no Player");
     g->SetPlayerInstance(player);
-    player->Init();
-    Forms().ShowUIForms("PlayerControlNode", false, -1);
+    // A player that cannot be set up (its error is logged) is not created.
+    if (!player->Init()) {
+        g->SetPlayerInstance(nullptr);
+        Common::ObjectPool::Instance()->CollectObject(o);
+        return;
+    }
+    FormManager().ShowUIForms("PlayerControlNode", false, -1);
 }
 
 void GameManager::InitCamera() {
@@ -193,9 +211,9 @@ void GameManager::SpawnWave(float t, float dt) {
                 fmt::format("GameManager: the player's area ({}, {}) is not on the floor",
                             player->nodePos.x, player->nodePos.y));
         const std::string name = engine::EnumName(CharacterAttributes::RandomPlayer());
-        std::shared_ptr<CharacterAttributes> asset =
-            ResourceManager::Load<CharacterAttributes>(name);
-        if (!asset) throw std::runtime_error("GameManager: no attribute asset \"" + name + "\"");
+        // An unusable asset (its error is logged) gives no enemy; the wave goes on.
+        std::shared_ptr<CharacterAttributes> asset = CharacterAttributes::Load(name);
+        if (!asset) continue;
         SpawnEnemy(*area, ScaledEnemyAttributes(*asset, t));
     }
 }
@@ -249,7 +267,7 @@ void GameManager::GameReset(const std::string&, const std::any&) {
     CollectBullets();
     InteractiveButton::RestButton();
     if (g->mapDemo) g->mapDemo->Clear();
-    UIManager& forms = Forms();
+    UIManager& forms = FormManager();
     forms.ShowUIForms("GameStart", false, -1);
     forms.CloseOrReturnUIForms("PlayerControlNode");
     forms.CloseOrReturnUIForms("Over");
