@@ -239,7 +239,8 @@ private:
         if (!back_ || f_.head != Headgear::Hood) {
             // Tabard or tunic front.
             if (armoured) {
-                const int tw = std::max(2, w / 3 + (side_ > 0 ? 1 : 0));
+                // A wide tabard: the knight's colour must read over the grey of the armour.
+                const int tw = side_ >= 1 ? std::max(2, w / 2) : std::max(3, w - 4);
                 const int tx = side_ >= 1 ? x + w - tw - 1 : cx_ - tw / 2 + (side_ > 0 ? 1 : 0);
                 if (!back_ || f_.head == Headgear::GreatHelm) g_.Rect(tx, y + 2, tw, h + 1, kCloth);
             } else if (f_.head == Headgear::Hood && !back_) {
@@ -715,7 +716,7 @@ Pose PoseFor(int clip, int frame) {
         case 1: {  // Walk
             p.phase = frame * 2 * kPi / 6;
             p.stride = 2;
-            p.lift = 1;
+            p.lift = 2;
             p.armSwing = 1.5f * std::sin(p.phase);
             p.bob = frame % 3 == 0 ? 1 : 0;
             p.sway = 3 * std::sin(p.phase);
@@ -724,7 +725,7 @@ Pose PoseFor(int clip, int frame) {
         case 2: {  // Run: longer stride, more lift and a lean
             p.phase = frame * 2 * kPi / 6;
             p.stride = 3;
-            p.lift = 2;
+            p.lift = 3;
             p.armSwing = 2.5f * std::sin(p.phase);
             p.bob = frame % 3 == 0 ? 1 : -1 + (frame % 3 == 2 ? 1 : 0);
             p.lean = 1;

@@ -116,4 +116,38 @@ Canvas TilesPreview(const FileSet& files, int scale) {
     return out;
 }
 
+Canvas UiPreview(const FileSet& files) {
+    // The kit at a quarter of the canvas, then scaled by 4 like the game's canvas does.
+    Canvas kit(480, 270);
+    kit.Paste(Picture(files, "sprites/ui/StartBackground"), 0, 0);
+    const Canvas panel = Picture(files, "sprites/ui/Panel"),
+                 card = Picture(files, "sprites/ui/PanelTall");
+    const Canvas icons = Picture(files, "sprites/ui/Icons");
+    kit.Draw(panel, 20, 20);
+    const char* buttons[] = {"sprites/ui/ButtonNormal", "sprites/ui/ButtonPressed",
+                             "sprites/ui/ButtonDisabled"};
+    for (int i = 0; i < 3; ++i) kit.Draw(Picture(files, buttons[i]), 48, 30 + i * 22);
+    for (int i = 0; i < 3; ++i) {
+        kit.Draw(card, 160 + i * 72, 20);
+        kit.Draw(Cell(icons, 32, 5 + i), 176 + i * 72, 34);
+        kit.Draw(Cell(icons, 32, 8 + i), 176 + i * 72, 70);
+    }
+    for (int i = 0; i < 5; ++i) kit.Draw(Cell(icons, 32, i), 20 + i * 36, 120);
+    kit.Draw(Cell(icons, 32, 11), 200, 120);
+    const Canvas back = Picture(files, "sprites/ui/BarBack");
+    const Canvas hp = Picture(files, "sprites/ui/BarHealthFill"),
+                 xp = Picture(files, "sprites/ui/BarExpFill");
+    kit.Draw(back, 20, 170);
+    kit.Draw(hp.Crop(0, 0, 44, 8), 20, 170);
+    kit.Draw(back, 20, 182);
+    kit.Draw(xp.Crop(0, 0, 20, 8), 20, 182);
+    kit.Draw(Picture(files, "sprites/ui/JoystickBase"), 30, 196);
+    kit.Draw(Picture(files, "sprites/ui/JoystickKnob"), 52, 212);
+    kit.Draw(Picture(files, "sprites/ui/MiniFrame"), 400, 10);
+    kit.Draw(Picture(files, "sprites/ui/Arrow"), 430, 70);
+    Canvas out(1920, 1080);
+    out.DrawScaled(kit, 0, 0, 4);
+    return out;
+}
+
 }  // namespace art

@@ -10,4 +10,8 @@ Canvas ContactSheet(const FileSet& files, int scale, int first = 0, int count = 
 // A mock room of every tile: walls, the three floors, a corridor, the door and its marker.
 Canvas TilesPreview(const FileSet& files, int scale);
 
+// The interface kit over the start backdrop at 1920 x 1080: a dialog with buttons in their three
+// states, a level-up card per upgrade icon, the bars, the joystick and the equipment icons.
+Canvas UiPreview(const FileSet& files);
+
 }  // namespace art

@@ -1,4 +1,5 @@
 // Floor, wall, marker and door tiles: 16-pixel cells from base colours, value noise and bevels.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -63,9 +64,40 @@ Canvas PlainFloor(bool alt) {
     return c;
 }
 
+// Rounded cobbles on a jittered grid that wraps at 16, with dark gaps: clearly ground, unlike the
+// brick faces of the walls beside a corridor.
 Canvas CorridorFloor() {
-    const StoneRamp r{Hex("#262831"), Hex("#343845"), Hex("#3D4252"), Hex("#474D5F")};
-    return Stones(r, 8, 4, 4, 23);
+    Canvas c(kCell, kCell);
+    constexpr int kGrid = 3;
+    const float step = static_cast<float>(kCell) / kGrid;
+    auto wrap = [](float d) { return d - std::round(d / kCell) * kCell; };
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x) {
+            float best = 1e9f, second = 1e9f;
+            int id = 0;
+            float bx = 0, by = 0;
+            for (int j = 0; j < kGrid; ++j)
+                for (int i = 0; i < kGrid; ++i) {
+                    const float cx = (i + 0.2f + 0.6f * Rand01(i, j, 29)) * step;
+                    const float cy = (j + 0.2f + 0.6f * Rand01(i, j, 31)) * step;
+                    const float dx = wrap(x + 0.5f - cx), dy = wrap(y + 0.5f - cy);
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d < best)
+                        second = best, best = d, id = j * kGrid + i, bx = dx, by = dy;
+                    else if (d < second)
+                        second = d;
+                }
+            if (second - best < 1.1f) {
+                c.Set(x, y, Hex("#1E2028"));
+                continue;
+            }
+            Rgba p = Shade(Hex("#444956"), (Rand01(id, 0, 37) - 0.5f) * 0.25f);
+            // Lit toward the top-left of each stone.
+            const float lit = -(bx + by) / (best + 1.0f);
+            p = Shade(p, std::clamp(lit * 0.12f, -0.15f, 0.15f) + Grain(x, y, 39, 0.04f));
+            c.Set(x, y, p);
+        }
+    return c;
 }
 
 // Warm clay tiles in a checker with gold inlay at the corners: the door room reads as a hall.

@@ -408,17 +408,27 @@ void WarmGlow(Canvas& c, float cx, float cy, float r, Rgba colour) {
 
 Canvas StartBackground() {
     Canvas c = Backdrop(Hex("#1A1828"), Hex("#0C0A12"), 101);
-    // A dungeon mouth: an arch opening on a warm depth.
-    const int cx = 240, base = 230, archW = 120, archH = 150;
-    for (int y = base - archH; y < base; ++y)
-        for (int x = cx - archW / 2; x < cx + archW / 2; ++x) {
-            const float dx = (x - cx) / (archW / 2.0f);
-            const float topY =
-                base - archH + (archH * 0.35f) * (1 - std::sqrt(std::max(0.0f, 1 - dx * dx)));
-            if (y < topY) continue;
-            const float depth = static_cast<float>(y - (base - archH)) / archH;
-            c.Set(x, y, Mix(Hex("#06040A"), Hex("#3A2418"), depth * depth));
-        }
+    // A dungeon mouth: a stone arch opening on a warm depth.
+    const int cx = 240, base = 230;
+    auto arch = [&](int archW, int archH, auto&& colour) {
+        for (int y = base - archH; y < base; ++y)
+            for (int x = cx - archW / 2; x < cx + archW / 2; ++x) {
+                const float dx = (x - cx) / (archW / 2.0f);
+                const float topY =
+                    base - archH + (archH * 0.35f) * (1 - std::sqrt(std::max(0.0f, 1 - dx * dx)));
+                if (y >= topY)
+                    c.Set(x, y, colour(x, y, static_cast<float>(y - (base - archH)) / archH));
+            }
+    };
+    arch(144, 164, [&](int x, int y, float) {
+        const int row = y / 7, bx = (x + (row % 2) * 6) % 12;
+        return y % 7 == 0 || bx == 0
+                   ? Hex("#2A2834")
+                   : Shade(Hex("#4A4858"), (Rand01(x / 12, row, 105) - 0.5f) * 0.2f);
+    });
+    const int archW = 120, archH = 150;
+    arch(archW, archH,
+         [&](int, int, float depth) { return Mix(Hex("#06040A"), Hex("#3A2418"), depth * depth); });
     WarmGlow(c, cx, base - 30, 170, WithAlpha(Hex("#FFB050"), 150));
     // Stairs into the mouth.
     for (int k = 0; k < 6; ++k) {

@@ -10,6 +10,7 @@
 
 #include "tools/art/ArtSet.h"
 #include "tools/art/Preview.h"
+#include "tools/art/ScenePreview.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool WriteFile(const std::filesystem::path& p, const std::string& bytes) {
 int main(int argc, char** argv) {
     CLI::App cli{"Generates Lanternfall's art and sound into the resources folder."};
     std::string out = std::string(LF_SOURCE_DIR) + "/assets/resources";
-    std::string contact, tiles;
+    std::string contact, tiles, scenes, ui;
     bool check = false, imagesOnly = false;
     int scale = 3, first = 0, count = 0;
     cli.add_option("--out", out, "resources folder to write into")->capture_default_str();
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     cli.add_option("--contact-sheet", contact,
                    "also render the fifteen models side by side into this PNG");
     cli.add_option("--tiles-preview", tiles, "also render a mock room of every tile into this PNG");
+    cli.add_option("--ui-preview", ui,
+                   "also render the interface kit at 1920 x 1080 into this PNG");
+    cli.add_option("--scenes", scenes,
+                   "also render room.png, corridor.png and models.png through the engine (1920 x "
+                   "1080) into this folder");
     cli.add_option("--scale", scale, "zoom of the previews")
         ->check(CLI::Range(1, 8))
         ->capture_default_str();
@@ -58,6 +64,15 @@ int main(int argc, char** argv) {
         bool exists = false;
         const std::string current = ReadFile(file, exists);
         if (exists && current == bytes) continue;
+        if (!ui.empty() && !WriteFile(ui, art::EncodePng(art::UiPreview(files)))) return 1;
+        if (!scenes.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(scenes, ec);
+            // The scenes load what was written, so they show the committed set only after a write.
+            if (!art::RenderScenePreviews(std::filesystem::path(out).parent_path().string(),
+                                          scenes))
+                return 1;
+        }
         if (check) {
             fmt::print("{}: {}\n", path, exists ? "differs" : "missing");
             ++differences;
@@ -73,6 +88,14 @@ int main(int argc, char** argv) {
         return 1;
     if (!tiles.empty() && !WriteFile(tiles, art::EncodePng(art::TilesPreview(files, scale))))
         return 1;
+    if (!ui.empty() && !WriteFile(ui, art::EncodePng(art::UiPreview(files)))) return 1;
+    if (!scenes.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(scenes, ec);
+        // The scenes load what was written, so they show the committed set only after a write.
+        if (!art::RenderScenePreviews(std::filesystem::path(out).parent_path().string(), scenes))
+            return 1;
+    }
     if (check) {
         fmt::print("lanternfall-art: {} of {} files differ\n", differences, files.size());
         return differences ? 1 : 0;
