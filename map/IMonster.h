@@ -7,5 +7,7 @@
 class IMonster : public ICharacter {
 public:
     virtual void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) = 0;
-    virtual void Init() = 0;
+    // False when the enemy cannot be set up (bad attributes or template); the spawner then
+    // gives no enemy.
+    virtual bool Init() = 0;
 };

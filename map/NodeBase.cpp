@@ -89,7 +89,8 @@ IMonster* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint,
         throw std::runtime_error("NodeBase::CreateMonster: the template \"" + name +
                                  "\" has no enemy");
     enemy->SetCharacterAttributes(std::move(a));
-    enemy->Init();
+    // An enemy that cannot be set up has gone back to the pool: no enemy this time.
+    if (!enemy->Init()) return nullptr;
     enemy->SetNodePos(pos, 0, pos, WayPos::House);
     GlobalSetting::Instance()->EnemyList[enemy->ID()] = LiveRef<ICharacter>(enemy, go);
     return enemy;

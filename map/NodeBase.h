@@ -50,7 +50,8 @@ public:
     CreateMonsterNode* GetRandomCanCreateMonsterNode() const;
     // Takes an enemy from the pool under `name` at the spawn point, initialises it with `a`,
     // records this area as its place and files it in the live enemy table. Without a spawn
-    // point (none was out of view) nothing is created and the result is nullptr.
+    // point (none was out of view), or when the enemy cannot be set up (it goes back to the
+    // pool), nothing is created and the result is nullptr.
     IMonster* CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
                              const std::string& name);
 

@@ -42,6 +42,9 @@ void Input::Apply(const InputEvent& e) {
             return SetKey(e.key, false);
         case T::ReleaseAll:
             return ReleaseAll();
+        case T::PadStick:
+            padStick_ = e.position;
+            return;
         case T::PointerDown: {
             Pointer* p = PointerById(e.pointerId);
             // A second down without an up (a lost event) ends the first press.
@@ -137,6 +140,7 @@ Vec2 Input::direction() const {
 }
 
 void Input::ReleaseAll() {
+    padStick_ = {0, 0};
     for (size_t i = 0; i < held_.size(); ++i)
         if (held_[i]) SetKey(static_cast<Key>(i), false);
     for (Pointer& t : touches_)

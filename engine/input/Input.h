@@ -29,7 +29,9 @@ struct InputEvent {
         PointerCancel,
         KeyDown,
         KeyUp,
-        ReleaseAll
+        ReleaseAll,
+        // A game pad's left stick moved: `position` holds it in [-1, 1] (x right, y up).
+        PadStick
     };
     Type type = Type::PointerMove;
     int pointerId = kMousePointerId;
@@ -99,6 +101,9 @@ public:
                 key});
     }
 
+    void InjectPadStick(Vec2 stick) {
+        Inject({InputEvent::Type::PadStick, kMousePointerId, stick});
+    }
     // The pointer events of this frame in arrival order (moves of one pointer in a row are
     // merged into the last one); the UI event system walks these.
     const std::vector<InputEvent>& pointerEvents() const { return frameEvents_; }
@@ -122,7 +127,11 @@ public:
     // Arrows or WASD as a unit vector (x right, y up), or (0, 0) when none or opposite keys.
     Vec2 direction() const;
 
-    // Lets go of every key and pointer (focus lost, app sent to the background).
+    // The left stick of the game pads (the last one moved), in [-1, 1] each way; (0, 0) with
+    // no pad or a centred stick.
+    Vec2 padStick() const { return padStick_; }
+    // Lets go of every key and pointer and centres the pad stick (focus lost, app sent to the
+    // background).
     void ReleaseAll();
 
 private:
@@ -146,6 +155,7 @@ private:
     std::vector<InputEvent> frameEvents_;
     std::vector<Pointer> touches_;
     Pointer mouse_;
+    Vec2 padStick_{0, 0};
     uint64_t nextDownOrder_ = 1;
     KeyBits held_ = KeyBits(static_cast<size_t>(Key::Count), false);
     KeyBits down_ = KeyBits(static_cast<size_t>(Key::Count), false);

@@ -46,7 +46,8 @@ protected:
         engine::SceneObject* o = scene->CreateObject(name);
         o->AddComponent<PathFinder>();
         o->AddComponent<engine::CircleCollider2D>();
-        o->AddComponent<TestEnemy>()->Init();
+        // Triggers and route checks need only the character and its path finder.
+        o->AddComponent<TestEnemy>();
         return o;
     }
 };
@@ -136,7 +137,11 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     engine::ReadContext ctx("enemy");
     auto enemyTemplate = engine::ObjectTemplate::Parse(
         engine::Json::parse(
-            R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"}]})"),
+            R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"},
+                 {"type": "MovementController"}, {"type": "AnimationController"}],
+                "children": [{"name": "Sprite", "components": [{"type": "SpriteRenderer"}]},
+                             {"name": "Aim", "components": [{"type": "MoveAroundPoint"}],
+                              "children": [{"name": "Gun", "children": [{"name": "firePos"}]}]}]})"),
         "Enemy", ctx);
     ASSERT_TRUE(enemyTemplate) << ctx.ErrorText();
     Common::ObjectPool* pool = Common::ObjectPool::Instance();
@@ -147,7 +152,12 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     auto attributes = std::make_shared<CharacterAttributes>();
     EXPECT_EQ(area->CreateMonster(nullptr, attributes, "EnemyUnderTest"), nullptr)
         << "no spawn point: skipped";
+    EXPECT_EQ(area->CreateMonster(point, attributes, "EnemyUnderTest"), nullptr)
+        << "no health or speed: the enemy cannot be set up";
+    EXPECT_TRUE(pool->FindUsableObject("EnemyUnderTest")) << "the rejected enemy is back in the pool";
     EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
+    attributes->MaxHealth = attributes->Health = 20;
+    attributes->MoveSpeed = 0.3f;
     TestEnemy* enemy =
         dynamic_cast<TestEnemy*>(area->CreateMonster(point, attributes, "EnemyUnderTest"));
     ASSERT_NE(enemy, nullptr);
@@ -279,7 +289,7 @@ TEST_F(NodesTest, ShippedConnectorsReportAWalkUpTheCorridor) {
     ASSERT_NE(MapDemo::FindNode(3, 3)->Next[0], nullptr);
     engine::SceneObject* enemy = Walker(*scene, "Climber", "Enemies", {0.08f, 0.4f, 0}, {0, 1.5f});
     PathFinder* finder = enemy->AddComponent<PathFinder>();
-    enemy->AddComponent<TestEnemy>()->Init();
+    enemy->AddComponent<TestEnemy>();
     finder->SetNodePos({3, 3}, 0, {3, 3}, WayPos::House);
     Frames(60);
     EXPECT_GT(enemy->transform().position().y, 9 * 0.16f);
