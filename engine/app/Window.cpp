@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/app/Platform.h"
 
 namespace engine {
 
@@ -12,7 +13,12 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
+                                     std::string* error) {
+    // Without a runtime folder the Wayland client can only fail, and says so on stderr: skip it.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_SOCKET") &&
+        !Platform::HasRuntimeDir())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
