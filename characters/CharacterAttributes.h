@@ -3,7 +3,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
-#include "progression/EquipMentName.h"
+#include "characters/EquipMentName.h"
+#include "core/Bar.h"
 
 // Animation status; member names double as clip names. None leaves the animation alone.
 ENGINE_ENUM(CharacterStatus, None, Idle, Walk, Run, Attack)
@@ -18,13 +19,6 @@ ENGINE_ENUM(CharacterAttributesData, CharacterAttributes_1, CharacterAttributes_
             CharacterAttributes_4, CharacterAttributes_5, CharacterAttributes_6, CharacterAttributes_7,
             CharacterAttributes_8, CharacterAttributes_9, CharacterAttributes_10, CharacterAttributes_11,
             CharacterAttributes_12, CharacterAttributes_13, CharacterAttributes_14, CharacterAttributes_15)
-
-// A maximum and a current value (the payload of "HP" and "Exp").
-struct Bar {
-    float max = 0;
-    float now = 0;
-    static void Reflect(engine::Fields<Bar>& f) { f.Field("max", &Bar::max).Field("now", &Bar::now); }
-};
 
 // A character's stats, health, experience, facing, look and starting equipment. The shipped
 // assets are shared templates: every character works on its own DeepCopy.

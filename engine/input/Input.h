@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,17 +12,25 @@ namespace engine {
 
 // Keys by physical position (named after a US layout), so WASD stays under the same fingers
 // on any layout.
-ENGINE_ENUM(Key, Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-            Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Up, Down, Left,
-            Right, Space, Return, Escape, Tab, Backspace, LeftShift, RightShift, LeftCtrl, RightCtrl,
-            LeftAlt, RightAlt, Count)
+ENGINE_ENUM(Key, Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y,
+            Z, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Up,
+            Down, Left, Right, Space, Return, Escape, Tab, Backspace, LeftShift, RightShift,
+            LeftCtrl, RightCtrl, LeftAlt, RightAlt, Count)
 
 // Pointer id of the mouse; touches have ids 0, 1, 2... (the lowest free one at touch-down).
 inline constexpr int kMousePointerId = -1;
 
 // One raw input event, in screen pixels with the origin at the bottom-left and y up.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, PointerCancel, KeyDown, KeyUp, ReleaseAll };
+    enum class Type {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        PointerCancel,
+        KeyDown,
+        KeyUp,
+        ReleaseAll
+    };
     Type type = Type::PointerMove;
     int pointerId = kMousePointerId;
     Vec2 position{0, 0};
@@ -66,14 +75,28 @@ public:
     void OnInput() override;
 
     void SetBackend(std::unique_ptr<InputBackend> backend) { backend_ = std::move(backend); }
+    // Called with every event that reaches the game (from the backend or injected), in the
+    // order they are applied; a recorder of runs listens here.
+    void SetObserver(std::function<void(const InputEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // Queues an event for the next input stage.
     void Inject(const InputEvent& e) { injected_.push_back(e); }
-    void InjectPointerDown(int id, Vec2 position) { Inject({InputEvent::Type::PointerDown, id, position}); }
-    void InjectPointerMove(int id, Vec2 position) { Inject({InputEvent::Type::PointerMove, id, position}); }
-    void InjectPointerUp(int id, Vec2 position) { Inject({InputEvent::Type::PointerUp, id, position}); }
+    void InjectPointerDown(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerDown, id, position});
+    }
+    void InjectPointerMove(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerMove, id, position});
+    }
+    void InjectPointerUp(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerUp, id, position});
+    }
     void InjectKey(Key key, bool down) {
-        Inject({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, kMousePointerId, {0, 0}, key});
+        Inject({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp,
+                kMousePointerId,
+                {0, 0},
+                key});
     }
 
     // The pointer events of this frame in arrival order (moves of one pointer in a row are
@@ -117,6 +140,7 @@ private:
 
     Scene* scene_;
     std::unique_ptr<InputBackend> backend_;
+    std::function<void(const InputEvent&)> observer_;
     std::vector<InputEvent> injected_;
     std::vector<InputEvent> incoming_;
     std::vector<InputEvent> frameEvents_;
