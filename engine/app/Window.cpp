@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/app/Platform.h"
 
 namespace engine {
 
@@ -16,6 +17,10 @@ Window::~Window() {
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
                                      std::string* error) {
+    // Without a runtime folder the Wayland client can only fail, and says so on stderr: skip it.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_SOCKET") &&
+        !Platform::HasRuntimeDir())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 #include <fmt/format.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,10 +27,25 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-// Writes to stderr with a level prefix.
+// Writes to stderr with a level prefix; lines below its own level are left out, so the log
+// may pass them on to other sinks (a counter) without showing them.
 class ConsoleSink : public LogSink {
 public:
+    explicit ConsoleSink(LogLevel level = LogLevel::Info) : level_(level) {}
     void Write(const LogEntry& entry) override;
+
+private:
+    LogLevel level_;
+};
+
+// Counts the lines of each level (headless runs report their errors in the exit code).
+class CountingSink : public LogSink {
+public:
+    void Write(const LogEntry& entry) override;
+    size_t Count(LogLevel level) const;
+
+private:
+    std::array<std::atomic<size_t>, 3> counts_{};
 };
 
 // Appends to a file; opened once, flushed per line so a crash keeps what was logged.

@@ -227,6 +227,8 @@ const std::vector<FieldInfo>& FieldsOf() {
 
 // Parses JSON text; a discarded value (with the parser's message, holding the place) when the
 // text is not valid JSON.
+// Arrays and objects may nest this deep in any JSON the engine reads.
+inline constexpr int kMaxJsonDepth = 128;
 Json ParseJson(const std::string& text, std::string* error);
 
 // Finds a field by name in a field list.
