@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
@@ -36,14 +38,16 @@ struct Options {
     std::string scene = "scenes/Main";
     std::string logLevel = "warning";
     std::string screenshot;
+    // "WxH" in pixels; the screenshot's size and the screen the UI lays out for.
+    std::string screenshotSize = "1280x720";
 };
 
 // Draws the scene once into an offscreen surface and writes it as a PNG; false with the reason
 // printed.
-bool SaveScreenshot(engine::Scene& scene, const std::string& file) {
+bool SaveScreenshot(engine::Scene& scene, const std::string& file, int width, int height) {
     std::unique_ptr<engine::Renderer> renderer;
     try {
-        renderer = engine::SdlRenderer::Offscreen(1280, 720);
+        renderer = engine::SdlRenderer::Offscreen(width, height);
     } catch (const std::exception& e) {
         fmt::print(stderr, "lanternfall: cannot render the screenshot: {}\n", e.what());
         return false;
@@ -107,8 +111,16 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
     cli.add_option("--screenshot", o.screenshot,
                    "After the headless frames, render the scene offscreen and save it as this PNG file");
+    cli.add_option("--screenshot-size", o.screenshotSize, "Size of the screenshot as WxH pixels (default 1280x720)");
     CLI11_PARSE(cli, argc, argv);
     if (!o.screenshot.empty()) o.headless = true;
+    int shotWidth = 0, shotHeight = 0;
+    if (std::sscanf(o.screenshotSize.c_str(), "%dx%d", &shotWidth, &shotHeight) != 2 || shotWidth <= 0 ||
+        shotHeight <= 0) {
+        fmt::print(stderr, "lanternfall: --screenshot-size wants WxH, such as 2400x1080\n");
+        return 2;
+    }
+    if (!o.screenshot.empty()) engine::Screen::SetSize(shotWidth, shotHeight);
 
     // Errors are counted even when the console shows fewer lines, so the exit code tells.
     const engine::LogLevel shown = ParseLevel(o.logLevel);
@@ -154,7 +166,7 @@ int main(int argc, char** argv) {
         fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n", frames,
                    engine::Time::time(), scene.objectCount());
         if (!o.screenshot.empty()) {
-            if (!SaveScreenshot(scene, o.screenshot)) {
+            if (!SaveScreenshot(scene, o.screenshot, shotWidth, shotHeight)) {
                 ReportErrors(*counter);
                 return 1;
             }
