@@ -48,8 +48,13 @@ std::string FormOf(const engine::SceneObject& object) {
     const engine::Transform* t = &object.transform();
     while (t && t->parent()) {
         const std::string& parentName = t->parent()->sceneObject().name();
-        if (parentName == "Normal" || parentName == "Fixed" || parentName == "PopUp")
-            return t->sceneObject().name();
+        if (parentName == "Normal" || parentName == "Fixed" || parentName == "PopUp") {
+            // Forms made from a template carry the engine's "(Clone)" mark.
+            std::string name = t->sceneObject().name();
+            if (const size_t mark = name.find("(Clone)"); mark != std::string::npos)
+                name.erase(mark);
+            return name;
+        }
         t = t->parent();
     }
     return {};
@@ -208,6 +213,16 @@ bool AutoPlayer::Walkable(const Cell& c) const {
     return map->tilemap->HasTile(cell) && !map->WallMap->HasTile(cell);
 }
 
+bool AutoPlayer::NearWall(const Cell& c) const {
+    MapDemo* map = GlobalSetting::Instance()->mapDemo;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Cell n{c.x + dx, c.y + dy};
+            if (seen_.count(n) && map->WallMap->HasTile({n.x, n.y, 0})) return true;
+        }
+    return false;
+}
+
 bool AutoPlayer::Plan(const Cell& start, const Cell& goal) {
     struct Open {
         int f;
@@ -233,8 +248,9 @@ bool AutoPlayer::Plan(const Cell& start, const Cell& goal) {
         for (const auto& s : kSteps) {
             const Cell next{top.cell.x + s[0], top.cell.y + s[1]};
             if (!Walkable(next) && !(next == goal)) continue;
-            // Known floor is cheap, guesses are dear, so it keeps to what it has seen.
-            const int step = seen_.count(next) ? 10 : 30;
+            // Known floor is cheap, guesses are dear, so it keeps to what it has seen; cells
+            // beside a wall cost more, so the body does not catch on corners.
+            const int step = (seen_.count(next) ? 10 : 30) + (NearWall(next) ? 25 : 0);
             auto it = cost.find(next);
             if (it != cost.end() && it->second <= base + step) continue;
             cost[next] = base + step;

@@ -52,6 +52,7 @@ private:
     engine::Vec2 AwayFromEnemies(const engine::Vec3& from) const;
     void MarkSeen(const engine::Vec3& around);
     bool Walkable(const Cell& c) const;
+    bool NearWall(const Cell& c) const;
     bool Plan(const Cell& start, const Cell& goal);
 
     engine::Scene& scene_;

@@ -16,6 +16,7 @@
 #include "characters/MovementController.h"
 #include "core/ComponentByName.h"
 #include "core/GameEvents.h"
+#include "core/RunStats.h"
 #include "core/GlobalSetting.h"
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
@@ -154,6 +155,7 @@ void Player::SetHealth(float value) {
     CharacterAttributes& a = *characterAttributes;
     const float old = a.Health;
     if (value <= 0) {
+        if (old > 0) RunStats::Death();
         Die();
         a.Health = 0;
     } else {
@@ -175,6 +177,7 @@ void Player::SetExp(float value) {
         value -= CharacterAttributes::GetLevelExp(level);
     }
     a.Level = level;
+    RunStats::Level(level);
     const float now = std::max(value, 0.0f);
     Dispatch(GameEvents::Exp,
              Bar{static_cast<float>(CharacterAttributes::GetLevelExp(level)), now});
@@ -218,6 +221,7 @@ void Player::CheckCoinInPickUpDistance() {
 }
 
 void Player::GetCoin(Coin& coin) {
+    RunStats::Coin();
     SetExp(Exp() + coin.value);
     engine::Log::Info("Player获得Coin:{}经验值现在为:{}", coin.value, Exp());
 }

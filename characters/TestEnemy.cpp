@@ -14,6 +14,7 @@
 #include "core/ComponentByName.h"
 #include "core/GameEvents.h"
 #include "core/GlobalSetting.h"
+#include "core/RunStats.h"
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/ObjectPool.h"
@@ -145,6 +146,7 @@ void TestEnemy::SetHealth(float value) {
 
 void TestEnemy::Die() {
     engine::Log::Info("id:{}死亡", ID());
+    RunStats::Kill();
     const engine::Vec3 at = transform().position();
     const int id = ID();
     Common::ObjectPool::Instance()->CollectObject(&sceneObject());
