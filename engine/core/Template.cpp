@@ -56,7 +56,7 @@ bool ParseTemplateNode(const Json& j, TemplateNode& node, ReadContext& ctx) {
                     ctx.Error("a component needs a \"type\"");
                     continue;
                 }
-                TemplateNode::ComponentSpec entry;
+                TemplateNode::ComponentEntry entry;
                 const std::string type = c["type"].get<std::string>();
                 entry.type = TypeRegistry::Find(type);
                 if (!entry.type || !entry.type->isComponent) {

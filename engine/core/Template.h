@@ -19,7 +19,7 @@ class Transform;
 //    "components": [{"type": "Coin", "enabled": true, "value": 3, "sprite": {"ref": "Body"}}],
 //    "children": [ ... ]}
 struct TemplateNode {
-    struct ComponentSpec {
+    struct ComponentEntry {
         const TypeInfo* type = nullptr;
         bool enabled = true;
         Json fields;          // the members other than "type" and "enabled"
@@ -32,7 +32,7 @@ struct TemplateNode {
     Vec3 position{0, 0, 0};
     Vec3 rotation{0, 0, 0};  // Euler degrees
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 };
 
