@@ -7,18 +7,19 @@
 #include <string>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/app/HeadlessRunner.h"
 #include "engine/app/Window.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Template.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/render/Texture.h"
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 
 namespace engine {

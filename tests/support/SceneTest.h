@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"

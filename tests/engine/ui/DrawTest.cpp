@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/Text.h"
 
 namespace {
