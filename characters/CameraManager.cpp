@@ -1,5 +1,6 @@
 #include "characters/CameraManager.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 

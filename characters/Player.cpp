@@ -7,6 +7,7 @@
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/event_manager.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tilemap/Grid.h"
 #include "map/MapDemo.h"

@@ -7,7 +7,7 @@
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 
 class IDHolder;
 

@@ -2,6 +2,7 @@
 
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(TestEnemy, "TestEnemy");

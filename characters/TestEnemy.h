@@ -3,7 +3,7 @@
 
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 
 class IDHolder;
 

@@ -1,5 +1,6 @@
 #include "core/GlobalSetting.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

@@ -2,6 +2,7 @@
 
 #include "characters/Player.h"
 #include "core/GlobalSetting.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"

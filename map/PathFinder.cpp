@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "characters/Player.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"

@@ -1,5 +1,6 @@
 #include "screens/InteractiveButton.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(InteractiveButton, "InteractiveButton");

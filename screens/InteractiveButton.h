@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 
 // The HUD's context button, shown while the player stands at an interactable.
 class InteractiveButton : public engine::Component {

@@ -3,6 +3,7 @@
 #include "config/ResourceManager.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "ui/BaseUIForms.h"
 

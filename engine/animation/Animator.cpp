@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -214,6 +215,10 @@ void AnimatorSystem::OnAnimate() {
         if (!a->isActiveAndEnabled()) continue;
         Guard("Animator", [&] { a->Advance(dt); });
     }
+}
+
+void Animator::Reflect(Fields<Animator>& f) {
+    f.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
 }
 
 }  // namespace engine

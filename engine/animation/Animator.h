@@ -10,7 +10,7 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -74,9 +74,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Animator>& f) {
-        f.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
-    }
+    static void Reflect(Fields<Animator>& f);
 
 private:
     struct Value {

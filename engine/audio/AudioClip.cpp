@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Files.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -62,12 +62,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    static void Reflect(Fields<AudioSource>& f) {
-        f.Field("clip", &AudioSource::clip)
-            .Field("loop", &AudioSource::loop)
-            .Field("playOnAwake", &AudioSource::playOnAwake)
-            .Field("volume", &AudioSource::volume);
-    }
+    static void Reflect(Fields<AudioSource>& f);
 
 private:
     void ReleaseVoice();

@@ -1,5 +1,6 @@
 #include "engine/core/Layers.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 

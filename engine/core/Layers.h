@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
+#include "engine/core/JsonFwd.h"
 
 namespace engine {
 

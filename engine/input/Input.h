@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Scene.h"
 
 namespace engine {

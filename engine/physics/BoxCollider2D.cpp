@@ -13,4 +13,8 @@ void BoxCollider2D::BuildShapes(ShapeBuilder& out) const {
 
 ENGINE_REGISTER_COMPONENT(BoxCollider2D, "BoxCollider2D");
 
+void BoxCollider2D::Reflect(Fields<BoxCollider2D>& f) {
+    f.Base<Collider>().Field("size", &BoxCollider2D::size);
+}
+
 }  // namespace engine

@@ -15,4 +15,8 @@ void CircleCollider2D::BuildShapes(ShapeBuilder& out) const {
 
 ENGINE_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D");
 
+void CircleCollider2D::Reflect(Fields<CircleCollider2D>& f) {
+    f.Base<Collider>().Field("radius", &CircleCollider2D::radius);
+}
+
 }  // namespace engine

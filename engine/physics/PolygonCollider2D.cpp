@@ -22,4 +22,8 @@ void PolygonCollider2D::BuildShapes(ShapeBuilder& out) const {
 
 ENGINE_REGISTER_COMPONENT(PolygonCollider2D, "PolygonCollider2D");
 
+void PolygonCollider2D::Reflect(Fields<PolygonCollider2D>& f) {
+    f.Base<Collider>().Field("points", &PolygonCollider2D::points);
+}
+
 }  // namespace engine

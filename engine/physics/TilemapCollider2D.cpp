@@ -78,4 +78,8 @@ void TilemapCollider2D::OnDisable() {
 
 ENGINE_REGISTER_COMPONENT(TilemapCollider2D, "TilemapCollider2D");
 
+void TilemapCollider2D::Reflect(Fields<TilemapCollider2D>& f) {
+    f.Base<Collider>();
+}
+
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -72,16 +72,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Camera>& f) {
-        f.Field("orthographicSize", &Camera::orthographicSize)
-            .Field("depth", &Camera::depth)
-            .Field("renderType", &Camera::renderType)
-            .Field("clearFlags", &Camera::clearFlags)
-            .Field("backgroundColor", &Camera::backgroundColor)
-            .Field("cullingMask", &Camera::cullingMask)
-            .Field("lighting", &Camera::lighting)
-            .Field("cameraStack", &Camera::cameraStack);
-    }
+    static void Reflect(Fields<Camera>& f);
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -35,14 +35,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<SpriteRenderer>& f) {
-        f.Field("sprite", &SpriteRenderer::sprite)
-            .Field("color", &SpriteRenderer::color)
-            .Field("flipX", &SpriteRenderer::flipX)
-            .Field("flipY", &SpriteRenderer::flipY)
-            .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
-            .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-    }
+    static void Reflect(Fields<SpriteRenderer>& f);
 };
 
 }  // namespace engine

@@ -74,4 +74,12 @@ void Button::OnPointerClick(PointerEventData&) {
     onClick.Invoke();
 }
 
+void Button::Reflect(Fields<Button>& f) {
+    f.Field("interactable", &Button::interactable)
+        .Field("targetGraphic", &Button::targetGraphic)
+        .Field("normalColor", &Button::normalColor)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor);
+}
+
 }  // namespace engine::ui

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
@@ -36,12 +36,7 @@ public:
     void FitToScreen();
     bool isRootCanvas() const;
 
-    static void Reflect(Fields<Canvas>& f) {
-        f.Field("renderMode", &Canvas::renderMode)
-            .Field("worldCamera", &Canvas::worldCamera)
-            .Field("planeDistance", &Canvas::planeDistance)
-            .Field("sortingOrder", &Canvas::sortingOrder);
-    }
+    static void Reflect(Fields<Canvas>& f);
 
 private:
     friend class UISystem;
@@ -68,13 +63,7 @@ public:
     // The scale factor for a screen of this size in pixels; 1 for a degenerate size.
     float ScaleFactorFor(Vec2 screen) const;
 
-    static void Reflect(Fields<CanvasScaler>& f) {
-        f.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-            .Field("scaleFactor", &CanvasScaler::scaleFactor)
-            .Field("referenceResolution", &CanvasScaler::referenceResolution)
-            .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-            .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-    }
+    static void Reflect(Fields<CanvasScaler>& f);
 };
 
 // Multiplies the alpha of everything drawn in its subtree; can make the subtree ignore
@@ -87,12 +76,7 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
-    static void Reflect(Fields<CanvasGroup>& f) {
-        f.Field("alpha", &CanvasGroup::alpha)
-            .Field("interactable", &CanvasGroup::interactable)
-            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-            .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-    }
+    static void Reflect(Fields<CanvasGroup>& f);
 };
 
 }  // namespace engine::ui

@@ -72,4 +72,17 @@ void RawImage::Populate(UIDrawContext& ctx) {
     ctx.AddQuad(*rt, rt->rect(), id, source, DrawColor(ctx));
 }
 
+void Image::Reflect(Fields<Image>& f) {
+    f.Base<Graphic>()
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillAmount", &Image::fillAmount);
+}
+
+void RawImage::Reflect(Fields<RawImage>& f) {
+    f.Base<Graphic>().Field("uvRect", &RawImage::uvRect);
+}
+
 }  // namespace engine::ui

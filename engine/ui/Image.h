@@ -24,14 +24,7 @@ public:
     // The part of the rectangle drawn, in local space, and the matching texel region.
     Rect FilledRect(const Rect& full) const;
 
-    static void Reflect(Fields<Image>& f) {
-        f.Base<Graphic>()
-            .Field("sprite", &Image::sprite)
-            .Field("type", &Image::type)
-            .Field("fillMethod", &Image::fillMethod)
-            .Field("fillOrigin", &Image::fillOrigin)
-            .Field("fillAmount", &Image::fillAmount);
-    }
+    static void Reflect(Fields<Image>& f);
 };
 
 // Any texture over the rectangle: a loaded one, or a render texture a camera draws into (the
@@ -45,7 +38,7 @@ public:
 
     void Populate(UIDrawContext& ctx) override;
 
-    static void Reflect(Fields<RawImage>& f) { f.Base<Graphic>().Field("uvRect", &RawImage::uvRect); }
+    static void Reflect(Fields<RawImage>& f);
 };
 
 }  // namespace engine::ui

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 
 namespace engine {
 class Camera;
@@ -19,9 +19,7 @@ struct Rect {
     // Edges count as inside.
     bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
     friend bool operator==(const Rect&, const Rect&) = default;
-    static void Reflect(Fields<Rect>& f) {
-        f.Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
-    }
+    static void Reflect(Fields<Rect>& f);
 };
 
 // Places a UI object inside its parent's rectangle. The anchors are fractions of the parent's
@@ -51,13 +49,7 @@ public:
     void Layout(const Rect& parentRect);
     const Rect& parentRect() const { return parentRect_; }
 
-    static void Reflect(Fields<RectTransform>& f) {
-        f.Field("anchorMin", &RectTransform::anchorMin)
-            .Field("anchorMax", &RectTransform::anchorMax)
-            .Field("pivot", &RectTransform::pivot)
-            .Field("anchoredPosition", &RectTransform::anchoredPosition)
-            .Field("sizeDelta", &RectTransform::sizeDelta);
-    }
+    static void Reflect(Fields<RectTransform>& f);
 
 private:
     friend class Canvas;

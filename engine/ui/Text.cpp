@@ -192,4 +192,16 @@ void Text::Populate(UIDrawContext& ctx) {
     }
 }
 
+void Text::Reflect(Fields<Text>& f) {
+    f.Base<Graphic>()
+        .Field("text", &Text::text)
+        .Field("font", &Text::font)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("verticalOverflow", &Text::verticalOverflow)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("supportRichText", &Text::supportRichText);
+}
+
 }  // namespace engine::ui

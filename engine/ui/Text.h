@@ -52,17 +52,7 @@ public:
     // Width and height the laid-out text takes, in local units (after Layout).
     Vec2 preferredSize() const { return extent_; }
 
-    static void Reflect(Fields<Text>& f) {
-        f.Base<Graphic>()
-            .Field("text", &Text::text)
-            .Field("font", &Text::font)
-            .Field("fontSize", &Text::fontSize)
-            .Field("alignment", &Text::alignment)
-            .Field("horizontalOverflow", &Text::horizontalOverflow)
-            .Field("verticalOverflow", &Text::verticalOverflow)
-            .Field("lineSpacing", &Text::lineSpacing)
-            .Field("supportRichText", &Text::supportRichText);
-    }
+    static void Reflect(Fields<Text>& f);
 
 private:
     struct Key {
