@@ -22,6 +22,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/ImageFile.h"
 
 namespace {
 

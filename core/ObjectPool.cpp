@@ -1,5 +1,6 @@
 #include "core/ObjectPool.h"
 
+
 #include <stdexcept>
 
 #include "config/ResourceManager.h"

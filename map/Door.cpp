@@ -1,5 +1,6 @@
 #include "map/Door.h"
 
+
 #include "core/GameManager.h"
 
 ENGINE_REGISTER_COMPONENT(Door, "Door");

@@ -17,6 +17,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/ConsoleSink.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "map/CreateMonsterNode.h"

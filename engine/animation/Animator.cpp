@@ -1,4 +1,5 @@
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorSystem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider2D.h"
 
+#include "engine/core/Reflection.h"
+
 namespace engine {
 
 void BoxCollider2D::SetSize(Vec2 value) {

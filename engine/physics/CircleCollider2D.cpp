@@ -1,5 +1,7 @@
 #include "engine/physics/CircleCollider2D.h"
 
+#include "engine/core/Reflection.h"
+
 #include <cmath>
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/render/Texture.h"
+#include "engine/render/ImageFile.h"
 
 namespace engine {
 

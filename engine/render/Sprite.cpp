@@ -1,4 +1,5 @@
 #include "engine/render/Sprite.h"
+#include "engine/render/RenderTexture.h"
 
 #include <cstdlib>
 #include <unordered_map>

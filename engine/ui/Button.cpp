@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Guard.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine::ui {
 

@@ -1,4 +1,6 @@
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 
 #include <cmath>
 

@@ -1,5 +1,8 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/Reflection.h"
+#include "engine/ui/RawImage.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -4,6 +4,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
+#include "engine/core/CaptureSink.h"
 #include "engine/core/Random.h"
 #include "support/SceneTest.h"
 

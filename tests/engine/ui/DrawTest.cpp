@@ -4,6 +4,7 @@
 
 #include "UITestSupport.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "UITestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace {
 

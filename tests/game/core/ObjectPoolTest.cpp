@@ -1,5 +1,6 @@
 #include <string>
 
+
 #include "core/IResetable.h"
 #include "core/ObjectPool.h"
 #include "tests/game/core/GameFixture.h"

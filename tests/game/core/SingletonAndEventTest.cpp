@@ -1,4 +1,5 @@
 #include <any>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
