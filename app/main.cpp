@@ -9,6 +9,7 @@
 #include "engine/app/FrameLoop.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/app/Window.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -16,13 +17,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/render/Texture.h"
-#include "engine/render/ImageFile.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 

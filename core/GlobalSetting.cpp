@@ -1,8 +1,8 @@
 #include "core/GlobalSetting.h"
 
-#include "engine/core/Reflection.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "map/MapDemo.h"

@@ -1,6 +1,5 @@
 #include "core/ObjectPool.h"
 
-
 #include <stdexcept>
 
 #include "config/ResourceManager.h"

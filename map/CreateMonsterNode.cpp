@@ -2,12 +2,12 @@
 
 #include "characters/Player.h"
 #include "core/GlobalSetting.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/render/Camera.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 

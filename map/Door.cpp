@@ -1,6 +1,5 @@
 #include "map/Door.h"
 
-
 #include "core/GameManager.h"
 
 ENGINE_REGISTER_COMPONENT(Door, "Door");

@@ -5,8 +5,8 @@
 
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/NodeBase.h"

@@ -8,9 +8,9 @@
 
 #include "core/XorShiftRandom.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/FieldsFwd.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileAsset.h"
 #include "engine/tilemap/Tilemap.h"

@@ -10,7 +10,9 @@
 
 namespace {
 
-int Opposite(int side) { return (side + 2) % 4; }
+int Opposite(int side) {
+    return (side + 2) % 4;
+}
 
 }  // namespace
 

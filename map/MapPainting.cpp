@@ -47,7 +47,9 @@ void MapDemo::Paint(FloorDictionary& floor) {
     }
 }
 
-void MapDemo::PaintCell(int x, int y) { tilemap->SetTile({x, y, 0}, tileBase); }
+void MapDemo::PaintCell(int x, int y) {
+    tilemap->SetTile({x, y, 0}, tileBase);
+}
 
 void MapDemo::PlaceNode(const AreaData& area) {
     const engine::Vec2i c = CenterCell(area.x, area.y);
@@ -58,19 +60,25 @@ void MapDemo::PlaceNode(const AreaData& area) {
 
 engine::Vec2i MapDemo::ConnectorCell(int side, engine::Vec2i c) const {
     switch (side) {
-        case 0: return {c.x + _0_x, c.y + _0_y};
-        case 1: return {c.x + _1_x, c.y + _1_y};
-        case 2: return {c.x + _2_x, c.y - _2_y};
-        default: return {c.x - _3_x, c.y + _3_y};
+        case 0:
+            return {c.x + _0_x, c.y + _0_y};
+        case 1:
+            return {c.x + _1_x, c.y + _1_y};
+        case 2:
+            return {c.x + _2_x, c.y - _2_y};
+        default:
+            return {c.x - _3_x, c.y + _3_y};
     }
 }
 
 void MapDemo::CreateTestObject(int x, int y, int way, NodeBase* node) {
     const std::string key = "way_" + std::to_string(way);
-    engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(key, {0, 0, 0}, {0, 0, 0}, nullptr);
+    engine::SceneObject* go =
+        Common::ObjectPool::Instance()->CreateObject(key, {0, 0, 0}, {0, 0, 0}, nullptr);
     go->transform().SetPosition(tilemap->CellToWorld({x, y, 0}));
     NodeWay* connector = go->GetComponent<NodeWay>();
-    if (!connector) throw std::runtime_error("MapDemo: the template \"" + key + "\" has no NodeWay");
+    if (!connector)
+        throw std::runtime_error("MapDemo: the template \"" + key + "\" has no NodeWay");
     node->AddNode(way, connector);
 }
 
@@ -78,7 +86,8 @@ void MapDemo::randomStyle_0(AreaData area) {
     painted_ = PaintedStyle::DoorRoom;
     PlaceNode(area);
     const engine::Vec2i c = CenterCell(area.x, area.y);
-    engine::SceneObject* door = Common::ObjectPool::Instance()->CreateObject("Door", {0, 0, 0}, {0, 0, 0}, nullptr);
+    engine::SceneObject* door =
+        Common::ObjectPool::Instance()->CreateObject("Door", {0, 0, 0}, {0, 0, 0}, nullptr);
     door->transform().SetParent(&area.nodeBase->transform(), true);
     door->transform().SetPosition(tilemap->CellToWorld({c.x, c.y, 0}));
     Item->SetTile({c.x, c.y, 0}, Water02);

@@ -43,7 +43,8 @@ void MapDemo::PlaceSpawnPoints(const FloorDictionary& floor) {
 }
 
 void MapDemo::CreateMonsterNodeObject(int x, int y, NodeBase* node) {
-    engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject("MonsterNode", {0, 0, 0}, {0, 0, 0}, nullptr);
+    engine::SceneObject* go =
+        Common::ObjectPool::Instance()->CreateObject("MonsterNode", {0, 0, 0}, {0, 0, 0}, nullptr);
     go->transform().SetParent(&node->transform(), true);
     go->transform().SetPosition(tilemap->CellToWorld({x, y, 0}));
     node->AddCreateMonsterNode(go);

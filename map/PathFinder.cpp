@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "characters/Player.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Layers.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "map/CreateMonsterNode.h"

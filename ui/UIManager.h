@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/core/Object.h"
 
 class BaseUIForms;
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/core/Reflection.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {
@@ -151,7 +151,9 @@ void AnimatorControllerParameter::Reflect(Fields<AnimatorControllerParameter>& f
 }
 
 void AnimationEvent::Reflect(Fields<AnimationEvent>& f) {
-    f.Field("time", &AnimationEvent::time).Field("handler", &AnimationEvent::handler).Field("text", &AnimationEvent::text);
+    f.Field("time", &AnimationEvent::time)
+        .Field("handler", &AnimationEvent::handler)
+        .Field("text", &AnimationEvent::text);
 }
 
 void DirectionalFrames::Reflect(Fields<DirectionalFrames>& f) {

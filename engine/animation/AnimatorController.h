@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/JsonFwd.h"
+#include "engine/core/Math.h"
 #include "engine/core/ReadContext.h"
 #include "engine/render/Sprite.h"
 

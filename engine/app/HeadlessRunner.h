@@ -8,7 +8,8 @@ namespace engine {
 // Steps frames of a fixed length without a window.
 class HeadlessRunner {
 public:
-    explicit HeadlessRunner(FrameLoop& loop, float frameTime = 1.0f / 60) : loop_(loop), frameTime_(frameTime) {}
+    explicit HeadlessRunner(FrameLoop& loop, float frameTime = 1.0f / 60)
+        : loop_(loop), frameTime_(frameTime) {}
     // Runs `frames` frames, or fewer if the application asks to quit.
     int64_t RunFrames(int64_t frames);
     // Runs frames until `seconds` of unscaled time have passed.

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {

@@ -19,7 +19,9 @@ struct EnumInfo {
 };
 
 template <class T>
-concept ReflectedEnum = std::is_enum_v<T> && requires { EngineEnumInfo(static_cast<T*>(nullptr)); };
+concept ReflectedEnum = std::is_enum_v<T> && requires {
+    EngineEnumInfo(static_cast<T*>(nullptr));
+};
 
 template <ReflectedEnum T>
 const EnumInfo& EnumInfoOf() {
@@ -43,18 +45,18 @@ std::optional<T> EnumParse(std::string_view name) {
 
 // Defines the enumeration and its member names in one go:
 //     ENGINE_ENUM(HeroModel, HumanBow1, HumanSword1)
-#define ENGINE_ENUM(Type, ...)                                                       \
-    enum class Type { __VA_ARGS__ };                                                 \
-    inline const ::engine::EnumInfo& EngineEnumInfo(Type*) {                         \
+#define ENGINE_ENUM(Type, ...)                                                                 \
+    enum class Type { __VA_ARGS__ };                                                           \
+    inline const ::engine::EnumInfo& EngineEnumInfo(Type*) {                                   \
         static const ::engine::EnumInfo info = ::engine::EnumInfo::Parse(#Type, #__VA_ARGS__); \
-        return info;                                                                 \
+        return info;                                                                           \
     }
 
 // Names the members of an enumeration declared elsewhere (same namespace as the enum).
-#define ENGINE_ENUM_NAMES(Type, ...)                                                 \
-    inline const ::engine::EnumInfo& EngineEnumInfo(Type*) {                         \
+#define ENGINE_ENUM_NAMES(Type, ...)                                                           \
+    inline const ::engine::EnumInfo& EngineEnumInfo(Type*) {                                   \
         static const ::engine::EnumInfo info = ::engine::EnumInfo::Parse(#Type, #__VA_ARGS__); \
-        return info;                                                                 \
+        return info;                                                                           \
     }
 
 }  // namespace engine

@@ -16,7 +16,8 @@ public:
     // ignored. False, with the reason in *error, when the text is not a JSON object or a
     // value has the wrong type.
     template <class T>
-    static bool FromJsonOverwrite(const std::string& text, T& record, std::string* error = nullptr) {
+    static bool FromJsonOverwrite(const std::string& text, T& record,
+                                  std::string* error = nullptr) {
         Json j = ParseJson(text, error);
         if (j.is_discarded()) return false;
         if (!j.is_object()) {

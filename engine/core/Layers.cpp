@@ -1,8 +1,8 @@
 #include "engine/core/Layers.h"
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {

@@ -41,7 +41,7 @@ public:
     // A field names an object by a path inside the tree being built; `assign` runs once the
     // tree exists. Without a resolver (plain records) references are errors.
     void Reference(const std::string& path, std::function<void(SceneObject*)> assign);
-    std::function<bool(const std::string&)> pathExists;      // checking a template at load
+    std::function<bool(const std::string&)> pathExists;       // checking a template at load
     std::function<SceneObject*(const std::string&)> resolve;  // building objects
     // Runs the queued assignments; unresolved paths are errors.
     void ResolveReferences();

@@ -4,7 +4,8 @@
 //
 //     struct Bar {
 //         float max = 0, now = 0;
-//         static void Reflect(engine::Fields<Bar>& f) { f.Field("max", &Bar::max).Field("now", &Bar::now); }
+//         static void Reflect(engine::Fields<Bar>& f) { f.Field("max", &Bar::max).Field("now",
+//         &Bar::now); }
 //     };
 //
 // A derived type starts its Reflect with f.Base<Parent>(). Enumerations serialise by member

@@ -27,7 +27,8 @@ bool LoadSceneJson(Scene& scene, const Json& j, const std::string& file) {
         if (ParseTemplateNode(objects[i], node, ctx)) sceneRoot.children.push_back(std::move(node));
     }
     if (ctx.ok())
-        CheckTemplateNode(sceneRoot, ctx, [&](const std::string& p) { return TemplateHasPath(sceneRoot, p); });
+        CheckTemplateNode(sceneRoot, ctx,
+                          [&](const std::string& p) { return TemplateHasPath(sceneRoot, p); });
     if (!ctx.ok()) {
         Log::Error("{}", ctx.ErrorText());
         return false;
@@ -46,7 +47,8 @@ bool LoadSceneJson(Scene& scene, const Json& j, const std::string& file) {
         for (SceneObject* r : roots) {
             if (r->name() != rootName) continue;
             if (slash == std::string::npos) return r;
-            if (Transform* t = r->transform().Find(rest.substr(slash + 1))) return &t->sceneObject();
+            if (Transform* t = r->transform().Find(rest.substr(slash + 1)))
+                return &t->sceneObject();
         }
         return nullptr;
     };

@@ -35,7 +35,9 @@ public:
         info.type = typeid(T);
         info.fields = &FieldsOf<T>();
         info.isComponent = true;
-        info.makeComponent = []() -> std::unique_ptr<Component> { return ComponentFactory<T>::Make(); };
+        info.makeComponent = []() -> std::unique_ptr<Component> {
+            return ComponentFactory<T>::Make();
+        };
         return Add(std::move(info));
     }
 
@@ -63,11 +65,11 @@ private:
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 // Registers a component type under a name that templates use in "type".
-#define ENGINE_REGISTER_COMPONENT(Type, Name) \
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                                 \
     static const ::engine::TypeInfo& ENGINE_CONCAT(lf_component_, __LINE__) = \
         ::engine::TypeRegistry::RegisterComponent<Type>(Name)
 // Registers a record type that data assets name in "type".
-#define ENGINE_REGISTER_RECORD(Type, Name) \
+#define ENGINE_REGISTER_RECORD(Type, Name)                                 \
     static const ::engine::TypeInfo& ENGINE_CONCAT(lf_record_, __LINE__) = \
         ::engine::TypeRegistry::RegisterRecord<Type>(Name)
 

@@ -1,7 +1,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {

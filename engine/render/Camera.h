@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/FieldsFwd.h"
-#include "engine/render/Sprite.h"
+#include "engine/core/Math.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "engine/render/Texture.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -31,7 +31,9 @@ void NullRenderer::SetTarget(TextureId target) {
     ++stats_.targetSwitches;
 }
 
-Vec2i NullRenderer::OutputSize() const { return target_ ? TextureSize(target_) : Vec2i{width_, height_}; }
+Vec2i NullRenderer::OutputSize() const {
+    return target_ ? TextureSize(target_) : Vec2i{width_, height_};
+}
 
 void NullRenderer::DrawBatch(const Quad*, size_t count, BlendMode) {
     if (count == 0) return;

@@ -28,8 +28,8 @@ struct RectI {
 // One textured or coloured quad in target pixels.
 struct Quad {
     TextureId texture = 0;
-    RectI source;   // texel region; w == 0 means the whole texture
-    RectF dest;     // before rotation
+    RectI source;  // texel region; w == 0 means the whole texture
+    RectF dest;    // before rotation
     Color tint = Color::White();
     float rotation = 0;  // degrees, clockwise on screen, about `pivot`
     Vec2 pivot{0, 0};    // rotation centre, in pixels from dest's top-left

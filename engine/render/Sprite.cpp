@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {

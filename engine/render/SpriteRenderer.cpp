@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderSystem.h"
 

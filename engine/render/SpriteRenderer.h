@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/FieldsFwd.h"
-#include "engine/render/Sprite.h"
+#include "engine/core/Math.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 

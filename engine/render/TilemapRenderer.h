@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Math.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

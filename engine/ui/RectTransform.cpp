@@ -88,7 +88,10 @@ Vec2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, const Vec3& 
 }
 
 void Rect::Reflect(Fields<Rect>& f) {
-    f.Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
+    f.Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height);
 }
 
 void RectTransform::Reflect(Fields<RectTransform>& f) {

@@ -14,10 +14,11 @@ public:
     // The screen point as a point of the rectangle's local space (where rect() lives), seen
     // through `camera` (null for a screen-space overlay canvas, whose world units are pixels).
     // False when the point cannot reach the rectangle's plane.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera* camera,
-                                                   Vec2& localPoint);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+                                                   const Camera* camera, Vec2& localPoint);
     // Whether the screen point falls inside the rectangle.
-    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Camera* camera);
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint,
+                                             const Camera* camera);
     // A world point as a screen point (bottom-left origin).
     static Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& world);
 };

@@ -12,7 +12,11 @@ std::u32string DecodeUtf8(const std::string& s, size_t from, size_t to) {
     size_t i = from;
     while (i < to) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        const int extra = c < 0x80         ? 0
+                          : (c >> 5) == 6  ? 1
+                          : (c >> 4) == 14 ? 2
+                          : (c >> 3) == 30 ? 3
+                                           : -1;
         bool ok = extra >= 0 && i + static_cast<size_t>(extra) < to;
         char32_t cp = ok ? (extra == 0 ? c : (c & (0x3F >> extra))) : 0;
         for (int k = 1; ok && k <= extra; ++k) {
@@ -34,7 +38,8 @@ int HexDigit(char c) {
 }
 
 bool ParseColor(std::string v, Color& out) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
         if (v.size() != 7 && v.size() != 9) return false;
         float ch[4] = {1, 1, 1, 1};
@@ -47,10 +52,12 @@ bool ParseColor(std::string v, Color& out) {
         return true;
     }
     static const std::pair<const char*, Color> names[] = {
-        {"red", {1, 0, 0, 1}},      {"green", {0, 0.5f, 0, 1}},  {"blue", {0, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},    {"black", {0, 0, 0, 1}},     {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"cyan", {0, 1, 1, 1}},     {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},
     };
     for (const auto& [name, c] : names)
         if (v == name) {
@@ -60,10 +67,10 @@ bool ParseColor(std::string v, Color& out) {
     return false;
 }
 
-
 }  // namespace
 
-void ParseRichText(const std::string& utf8, bool rich, Color color, int size, std::vector<TextRun>& out) {
+void ParseRichText(const std::string& utf8, bool rich, Color color, int size,
+                   std::vector<TextRun>& out) {
     out.clear();
     std::vector<Color> colors{color};
     std::vector<int> sizes{size};
@@ -72,8 +79,8 @@ void ParseRichText(const std::string& utf8, bool rich, Color color, int size, st
         if (to > plainFrom) {
             std::u32string t = DecodeUtf8(utf8, plainFrom, to);
             const bool tagged = colors.size() > 1;
-            if (!out.empty() && out.back().color == colors.back() && out.back().size == sizes.back() &&
-                out.back().tagged == tagged)
+            if (!out.empty() && out.back().color == colors.back() &&
+                out.back().size == sizes.back() && out.back().tagged == tagged)
                 out.back().text += t;
             else
                 out.push_back({std::move(t), colors.back(), sizes.back(), tagged});

@@ -15,6 +15,7 @@ struct TextRun {
     bool tagged = false;
 };
 // Splits text into runs; tags are read only when `rich`.
-void ParseRichText(const std::string& utf8, bool rich, Color color, int size, std::vector<TextRun>& out);
+void ParseRichText(const std::string& utf8, bool rich, Color color, int size,
+                   std::vector<TextRun>& out);
 
 }  // namespace engine::ui

@@ -15,7 +15,6 @@ bool IsCjk(char32_t c) { return c >= 0x2E80 && c <= 0x9FFF ? true : (c >= 0xF900
 
 }  // namespace
 
-
 bool Text::LayoutHolds(const Rect& rect, float scale) const {
     const Key& k = key_;
     return laidOut_ && k.text == text && k.font == font && k.fontSize == fontSize && k.alignment == alignment &&
@@ -59,7 +58,7 @@ struct Text::LineSpan {
 
 // Measures every glyph of the runs at the pixel scale; a line break advances nothing.
 void Text::MeasureGlyphs(const std::vector<TextRun>& runs, Font& f, float pixelScale,
-                   std::vector<MeasuredGlyph>& items) {
+                         std::vector<MeasuredGlyph>& items) {
     for (const TextRun& r : runs)
         for (char32_t cp : r.text) {
             const int p = std::max(1, static_cast<int>(std::lround(r.size * pixelScale)));
@@ -71,7 +70,8 @@ void Text::MeasureGlyphs(const std::vector<TextRun>& runs, Font& f, float pixelS
 // Greedy line breaking: at line breaks always; when wrapping, before the glyph that would
 // pass `width`, going back to the last space or Chinese character when there is one. Spaces
 // at the start of a wrapped line are dropped.
-void Text::BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float width, std::vector<LineSpan>& lines) {
+void Text::BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float width,
+                      std::vector<LineSpan>& lines) {
     LineSpan cur;
     size_t breakAt = 0;  // where the next line would start after a break; 0 when none
     float widthAtBreak = 0;
@@ -120,10 +120,12 @@ void Text::BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float 
 
 // Places the lines in the rectangle by the alignment, line heights coming from the largest
 // size on each line; fills glyphs_ and extent_.
-void Text::PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector<LineSpan>& lines, const Rect& rect,
-                      float pixelScale) {
+void Text::PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector<LineSpan>& lines,
+                      const Rect& rect, float pixelScale) {
     Font& f = *fontObject_;
-    auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(size * pixelScale))); };
+    auto px = [&](int size) {
+        return std::max(1, static_cast<int>(std::lround(size * pixelScale)));
+    };
     std::vector<float> heights(lines.size()), ascents(lines.size());
     float total = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
@@ -175,7 +177,8 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
     std::vector<MeasuredGlyph> items;
     MeasureGlyphs(runs, *fontObject_, pixelScale, items);
     std::vector<LineSpan> lines;
-    BreakLines(items, horizontalOverflow == HorizontalWrapMode::Wrap && rect.width > 0, rect.width, lines);
+    BreakLines(items, horizontalOverflow == HorizontalWrapMode::Wrap && rect.width > 0, rect.width,
+               lines);
     PlaceLines(items, lines, rect, pixelScale);
     return glyphs_;
 }

@@ -75,8 +75,8 @@ private:
                               std::vector<MeasuredGlyph>& items);
     static void BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float width,
                            std::vector<LineSpan>& lines);
-    void PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector<LineSpan>& lines, const Rect& rect,
-                    float pixelScale);
+    void PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector<LineSpan>& lines,
+                    const Rect& rect, float pixelScale);
     std::shared_ptr<Font> fontObject_;
     std::string fontName_ = "\x01";
     Key key_;

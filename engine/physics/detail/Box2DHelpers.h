@@ -51,7 +51,7 @@ inline bool UsablePolygon(const b2Vec2* p, int n) {
 
 // Overlap of two shapes as drawn: polygons without Box2D's collision skin.
 inline bool ShapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b,
-                   const b2Transform& xb) {
+                          const b2Transform& xb) {
     b2PolygonShape pa, pb;
     if (a->GetType() == b2Shape::e_polygon) {
         pa = *static_cast<const b2PolygonShape*>(a);

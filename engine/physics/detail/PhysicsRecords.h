@@ -30,20 +30,33 @@ using Access = PhysicsWorldAccess;
 
 struct RigidRecord;
 
-// The world's handle on one collider. Destroying it is the one way a collider leaves the
-// world's books: the collider forgets its record and the world with it.
-struct ColliderRecord {
-    explicit ColliderRecord(Collider& c, PhysicsWorld& owner) : collider(&c), object(&c.sceneObject()) {
-        Access::Record(c) = this;
-        Access::World(c) = &owner;
+// Points a collider or a body at its record and the world for as long as the record lives.
+// Destroying a record is the one way a component leaves the world's books: it forgets its
+// record and the world with it.
+template <class C>
+class ComponentLink {
+public:
+    ComponentLink(C& component, PhysicsWorld& owner, void* record) : component_(component) {
+        Access::Record(component) = record;
+        Access::World(component) = &owner;
     }
-    ~ColliderRecord() {
-        Access::Record(*collider) = nullptr;
-        Access::World(*collider) = nullptr;
+    ~ComponentLink() {
+        Access::Record(component_) = nullptr;
+        Access::World(component_) = nullptr;
     }
-    ColliderRecord(const ColliderRecord&) = delete;
-    ColliderRecord& operator=(const ColliderRecord&) = delete;
+    ComponentLink(const ComponentLink&) = delete;
+    ComponentLink& operator=(const ComponentLink&) = delete;
 
+private:
+    C& component_;
+};
+
+// The world's handle on one collider.
+struct ColliderRecord {
+    ColliderRecord(Collider& c, PhysicsWorld& owner)
+        : link(c, owner, this), collider(&c), object(&c.sceneObject()) {}
+
+    ComponentLink<Collider> link;
     Collider* collider = nullptr;
     SceneObject* object = nullptr;
     uint32_t id = 0;
@@ -62,20 +75,12 @@ struct ColliderRecord {
     uint64_t stamp = 0;
 };
 
-// The world's handle on one Rigidbody2D; like a collider's, its destruction unlinks the
-// component.
+// The world's handle on one Rigidbody2D.
 struct RigidRecord {
-    explicit RigidRecord(Rigidbody2D& r, PhysicsWorld& owner) : rb(&r), object(&r.sceneObject()) {
-        Access::Record(r) = this;
-        Access::World(r) = &owner;
-    }
-    ~RigidRecord() {
-        Access::Record(*rb) = nullptr;
-        Access::World(*rb) = nullptr;
-    }
-    RigidRecord(const RigidRecord&) = delete;
-    RigidRecord& operator=(const RigidRecord&) = delete;
+    RigidRecord(Rigidbody2D& r, PhysicsWorld& owner)
+        : link(r, owner, this), rb(&r), object(&r.sceneObject()) {}
 
+    ComponentLink<Rigidbody2D> link;
     Rigidbody2D* rb = nullptr;
     SceneObject* object = nullptr;
     b2Body* body = nullptr;

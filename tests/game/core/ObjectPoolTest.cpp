@@ -1,6 +1,5 @@
 #include <string>
 
-
 #include "core/IResetable.h"
 #include "core/ObjectPool.h"
 #include "tests/game/core/GameFixture.h"
