@@ -2,15 +2,20 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "engine/app/CommandLine.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/HeadlessRunner.h"
+#include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Clock.h"
+#include "engine/core/ConsoleSink.h"
+#include "engine/core/CountingSink.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -55,8 +60,8 @@ bool SaveScreenshot(engine::Scene& scene, const std::string& file) {
     engine::Image image;
     std::string error;
     if (!renderer->ReadPixels(image) || !engine::ImageFile::SavePng(file, image, &error)) {
-        fmt::print(stderr, "lanternfall: cannot write the screenshot {}: {}\n", file,
-                   error.empty() ? "cannot read the pixels back" : error);
+        fmt::print(stderr, "lanternfall: cannot write the screenshot: {}\n",
+                   error.empty() ? file + ": cannot read the pixels back" : error);
         return false;
     }
     return true;
@@ -69,11 +74,20 @@ engine::LogLevel ParseLevel(const std::string& name) {
     return engine::LogLevel::Warning;
 }
 
-// Pins the clock so that its low 32 bits (the game's seeds) are the given seed.
-void PinSeed(uint32_t seed) {
-    const int64_t base = engine::Clock::ToTicks({2026, 1, 1, 12, 0, 0, 0});
-    engine::Clock::Pin((base & ~int64_t{0xFFFFFFFF}) | seed);
+// Starts the clock at a time derived from the seed (its low 32 bits, the game's generator seeds,
+// are the seed) and moves it with game time, so a replay reads the same times frame by frame
+// while every wave still draws from a different seed.
+void SeedRun(uint32_t seed) {
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(seed));
     engine::Random::InitState(seed);
+}
+
+// Prints how many error lines the run logged; true when there were any.
+bool ReportErrors(const engine::CountingSink& counter) {
+    const size_t errors = counter.Count(engine::LogLevel::Error);
+    if (errors == 0) return false;
+    fmt::print(stderr, "lanternfall: {} error{}\n", errors, errors == 1 ? "" : "s");
+    return true;
 }
 
 }  // namespace
@@ -83,10 +97,15 @@ int main(int argc, char** argv) {
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window, with fixed-time frames");
     cli.add_option("--seconds", o.seconds, "Seconds of game time to run headless (default 10)")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", o.seed, "Pin the clock and random generator so the run replays exactly");
-    cli.add_option("--assets", o.assets, "Folder holding streaming/ and resources/ (default: the shipped assets)");
-    cli.add_option("--data-dir", o.dataDir, "Persistent data folder (default ~/.local/share/lanternfall)");
+        ->check(CLI::Validator(engine::CheckSecondsText, "SECONDS"));
+    cli.add_option(
+           "--seed", o.seed,
+           "Seed the clock and random generator so the run replays exactly (1 to 4294967295)")
+        ->check(CLI::Validator(engine::CheckSeedText, "SEED"));
+    cli.add_option("--assets", o.assets,
+                   "Folder holding streaming/ and resources/ (default: the shipped assets)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Persistent data folder (default ~/.local/share/lanternfall)");
     cli.add_option("--scene", o.scene, "Scene resource to load (default scenes/Main)");
     cli.add_option("--log-level", o.logLevel, "info, warning (default), error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
@@ -95,10 +114,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     if (!o.screenshot.empty()) o.headless = true;
 
-    engine::Log::SetLevel(ParseLevel(o.logLevel));
+    // Errors are counted even when the console shows fewer lines, so the exit code tells.
+    const engine::LogLevel shown = ParseLevel(o.logLevel);
+    engine::Log::ClearSinks();
+    engine::Log::AddSink(std::make_shared<engine::ConsoleSink>(shown));
+    auto counter = std::make_shared<engine::CountingSink>();
+    engine::Log::AddSink(counter);
+    engine::Log::SetLevel(std::min(shown, engine::LogLevel::Error));
+    engine::Platform::RouteLibraryMessages();
     if (!o.assets.empty()) engine::Paths::SetAssets(o.assets);
     if (!o.dataDir.empty()) engine::Paths::SetPersistentData(o.dataDir);
-    if (o.seed) PinSeed(*o.seed);
+    if (o.seed) SeedRun(*o.seed);
 
     std::unique_ptr<engine::Window> window;
     if (!o.headless) {
@@ -116,7 +142,9 @@ int main(int argc, char** argv) {
 
     engine::Scene scene;
     if (!engine::LoadSceneFile(scene, o.scene)) {
-        fmt::print(stderr, "lanternfall: cannot load the scene \"{}\" (see the errors above)\n", o.scene);
+        fmt::print(stderr, "lanternfall: cannot load the scene \"{}\" (see the errors above)\n",
+                   o.scene);
+        ReportErrors(*counter);
         return 1;
     }
     engine::FrameLoop loop(scene);
@@ -130,10 +158,13 @@ int main(int argc, char** argv) {
         fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n", frames,
                    engine::Time::time(), scene.objectCount());
         if (!o.screenshot.empty()) {
-            if (!SaveScreenshot(scene, o.screenshot)) return 1;
+            if (!SaveScreenshot(scene, o.screenshot)) {
+                ReportErrors(*counter);
+                return 1;
+            }
             fmt::print("lanternfall: wrote {}\n", o.screenshot);
         }
-        return 0;
+        return ReportErrors(*counter) ? 1 : 0;
     }
     // Declared after the scene's systems may hold it, destroyed before the window's renderer.
     std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::ForWindow(window->nativeRenderer());

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -44,18 +46,19 @@ std::string WriteTwentyObjectTemplate() {
 }
 
 void BM_InstantiateTwentyObjectTemplate(benchmark::State& state) {
-    engine::Log::SetLevel(engine::LogLevel::Error);
-    engine::Paths::SetAssets(WriteTwentyObjectTemplate());
-    engine::Resources::ClearCache();
+    BenchState saved(WriteTwentyObjectTemplate(), engine::LogLevel::Error);
     engine::Scene scene;
     engine::Scene::SetCurrent(&scene);
     auto t = engine::Resources::LoadTemplate("twenty");
     if (!t) {
         state.SkipWithError("template did not load");
+        engine::Scene::SetCurrent(nullptr);
         return;
     }
     for (auto _ : state) {
-        engine::SceneObject* o = t->Instantiate();
+        // A const pointer: the read-write form of DoNotOptimize can hand back a clobbered
+        // pointer under GCC with sanitizers.
+        engine::SceneObject* const o = t->Instantiate();
         benchmark::DoNotOptimize(o);
         state.PauseTiming();
         engine::SceneObject::Destroy(o);

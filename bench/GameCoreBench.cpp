@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "config/ResourceManager.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
@@ -18,7 +20,6 @@ namespace {
 // A temporary assets folder with one template listed in the index.
 struct PoolAssets {
     PoolAssets() {
-        previous = engine::Paths::Assets();
         root = (std::filesystem::temp_directory_path() / "lanternfall-gamecore-bench").string();
         std::filesystem::create_directories(root + "/resources/Items");
         std::filesystem::create_directories(root + "/streaming");
@@ -26,22 +27,18 @@ struct PoolAssets {
         std::ofstream(root + "/streaming/ConfigMap.txt") << "Bullet = Items/Bullet\n";
         std::ofstream(root + "/streaming/ConfigAssets.txt") << "x = y\n";
         std::ofstream(root + "/streaming/ConfigCsv.txt") << "x = y\n";
-        engine::Paths::SetAssets(root);
-        engine::Resources::ClearCache();
-        ResourceManager::Reset();
+        saved = std::make_unique<BenchState>(root);
     }
     ~PoolAssets() {
-        engine::Paths::SetAssets(previous);
-        engine::Resources::ClearCache();
-        ResourceManager::Reset();
+        saved.reset();
         std::filesystem::remove_all(root);
     }
-    std::string root, previous;
+    std::string root;
+    std::unique_ptr<BenchState> saved;
 };
 
 // One CreateObject + CollectObject cycle with `live` objects of the same key in use.
 void BM_PoolCycleWithLiveObjects(benchmark::State& state) {
-    engine::Log::SetLevel(engine::LogLevel::Warning);
     PoolAssets assets;
     engine::Scene scene;
     engine::Scene::SetCurrent(&scene);
@@ -51,22 +48,20 @@ void BM_PoolCycleWithLiveObjects(benchmark::State& state) {
     const auto live = static_cast<int>(state.range(0));
     for (int i = 0; i < live; ++i) pool->CreateObject("Bullet", {1, 1, 0}, {}, nullptr);
     for (auto _ : state) {
-        engine::SceneObject* o = pool->CreateObject("Bullet", {1, 1, 0}, {}, nullptr);
+        engine::SceneObject* const o = pool->CreateObject("Bullet", {1, 1, 0}, {}, nullptr);
         pool->CollectObject(o);
         benchmark::DoNotOptimize(o);
     }
     engine::Scene::SetCurrent(nullptr);
-    engine::Log::SetLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_PoolCycleWithLiveObjects)->Arg(10)->Arg(500)->Arg(5000);
 
 // A Load of a cached name with information logging off.
 void BM_CachedLoad(benchmark::State& state) {
-    engine::Log::SetLevel(engine::LogLevel::Warning);
     PoolAssets assets;
     ResourceManager::Load<engine::ObjectTemplate>("Bullet");
-    for (auto _ : state) benchmark::DoNotOptimize(ResourceManager::Load<engine::ObjectTemplate>("Bullet"));
-    engine::Log::SetLevel(engine::LogLevel::Info);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ResourceManager::Load<engine::ObjectTemplate>("Bullet"));
 }
 BENCHMARK(BM_CachedLoad);
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "config/ResourceManager.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
@@ -17,15 +18,12 @@ namespace {
 // A scene holding the shipped map, as the game makes it.
 struct MapScene {
     MapScene() {
-        engine::Log::SetLevel(engine::LogLevel::Error);
         engine::Scene::SetCurrent(&scene);
         GlobalSetting::Instance()->BattleSence = &scene.CreateObject("BattleSence")->transform();
         map = Common::ObjectPool::Instance()->CreateObject("Map", {0, 0, 0}, {0, 0, 0}, nullptr)->GetComponent<MapDemo>();
     }
-    ~MapScene() {
-        engine::Clock::Unpin();
-        engine::Scene::SetCurrent(nullptr);
-    }
+    ~MapScene() { engine::Scene::SetCurrent(nullptr); }
+    BenchState saved{{}, engine::LogLevel::Error};
     engine::Scene scene;
     MapDemo* map = nullptr;
 };

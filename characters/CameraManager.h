@@ -7,20 +7,23 @@ namespace engine {
 class Camera;
 }
 
-// Makes the main camera follow a target. Init is virtual so that the smooth follow of the
-// full camera rig replaces it.
+// Makes the main camera follow its target smoothly, late in the frame.
 class CameraManager : public engine::Component {
 public:
     // camera = the camera on this object; remembers the target and its offset.
-    virtual void Init(engine::Transform* tar, bool flow);
-    // Keeps the target's offset while following.
+    void Init(engine::Transform* tar, bool flow);
+    // Closes a frame-rate independent share (frame time * smoothing) of the gap to the
+    // target's offset point; z never changes.
     void OnLateUpdate() override;
 
-    static void Reflect(engine::Fields<CameraManager>&) {}
+    static void Reflect(engine::Fields<CameraManager>& f);
 
+    engine::Transform* target = nullptr;
+    engine::Vec3 offset{0, 0, 0};
+    bool Flowthetarget = false;
     engine::Camera* camera = nullptr;
     float saveOrthographicSize = 0;
-    engine::Transform* target = nullptr;
-    bool Flowthetarget = false;
-    engine::Vec3 offset{0, 0, 0};
+    float smoothing = 6;
+    float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    float Correct = 0;
 };

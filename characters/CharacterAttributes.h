@@ -1,30 +1,27 @@
 #pragma once
 #include <memory>
+#include <string>
 
+#include "characters/EquipMentName.h"
+#include "core/Bar.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
-#include "progression/EquipMentName.h"
 
 // Animation status; member names double as clip names. None leaves the animation alone.
 ENGINE_ENUM(CharacterStatus, None, Idle, Walk, Run, Attack)
 
 // Sprite models; member names double as animator controller names.
 ENGINE_ENUM(HeroModel, HumanBow1, HumanBow2, HumanBow3, HumanHalberd1, HumanHalberd2, HumanHalberd3,
-            HumanKnightMace1, HumanKnightMace2, HumanKnightMace3, HumanKnightSword1, HumanKnightSword2,
-            HumanKnightSword3, HumanSwordsman1, HumanSwordsman2, HumanSwordsman3)
+            HumanKnightMace1, HumanKnightMace2, HumanKnightMace3, HumanKnightSword1,
+            HumanKnightSword2, HumanKnightSword3, HumanSwordsman1, HumanSwordsman2, HumanSwordsman3)
 
 // The fifteen attribute assets; a member's name is the asset name.
-ENGINE_ENUM(CharacterAttributesData, CharacterAttributes_1, CharacterAttributes_2, CharacterAttributes_3,
-            CharacterAttributes_4, CharacterAttributes_5, CharacterAttributes_6, CharacterAttributes_7,
-            CharacterAttributes_8, CharacterAttributes_9, CharacterAttributes_10, CharacterAttributes_11,
-            CharacterAttributes_12, CharacterAttributes_13, CharacterAttributes_14, CharacterAttributes_15)
-
-// A maximum and a current value (the payload of "HP" and "Exp").
-struct Bar {
-    float max = 0;
-    float now = 0;
-    static void Reflect(engine::Fields<Bar>& f) { f.Field("max", &Bar::max).Field("now", &Bar::now); }
-};
+ENGINE_ENUM(CharacterAttributesData, CharacterAttributes_1, CharacterAttributes_2,
+            CharacterAttributes_3, CharacterAttributes_4, CharacterAttributes_5,
+            CharacterAttributes_6, CharacterAttributes_7, CharacterAttributes_8,
+            CharacterAttributes_9, CharacterAttributes_10, CharacterAttributes_11,
+            CharacterAttributes_12, CharacterAttributes_13, CharacterAttributes_14,
+            CharacterAttributes_15)
 
 // A character's stats, health, experience, facing, look and starting equipment. The shipped
 // assets are shared templates: every character works on its own DeepCopy.
@@ -35,8 +32,16 @@ public:
     // An attribute asset name from a fresh clock-seeded xorshift draw: 3 + NextInt(12), so
     // CharacterAttributes_4 to _15; two calls in one clock tick agree.
     static CharacterAttributesData RandomPlayer();
+    // The asset of that name, shared (copy it before use); none, with an error naming the
+    // asset, when it is missing or unusable (see Problem).
+    static std::shared_ptr<CharacterAttributes> Load(const std::string& name);
+    // Why a character cannot be made from this record ("" when it can): MaxHealth and
+    // MoveSpeed must be positive.
+    std::string Problem() const;
     // A new record with every field copied.
-    std::shared_ptr<CharacterAttributes> DeepCopy() const { return std::make_shared<CharacterAttributes>(*this); }
+    std::shared_ptr<CharacterAttributes> DeepCopy() const {
+        return std::make_shared<CharacterAttributes>(*this);
+    }
 
     static void Reflect(engine::Fields<CharacterAttributes>& f);
 
@@ -59,4 +64,6 @@ public:
     HeroModel Model = HeroModel::HumanBow1;
     ::EquipMentName EquipMentName = ::EquipMentName::None;
     float Speed = 0;
+    // The asset the record was loaded as, for error messages; not read from the asset.
+    std::string assetName;
 };

@@ -1,23 +1,95 @@
 #pragma once
+#include <any>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "map/IMonster.h"
 
 class IDHolder;
+class MovementController;
+class MoveAroundPoint;
+class AnimationController;
+class ISkillSystem;
+class IStateMachine;
 
-// An enemy as the spawner and the registry see it: its own attribute copy and identifier.
-// Init is virtual so that the full enemy (state machine, movement, attacks) replaces it.
-class TestEnemy : public engine::Component {
+// The enemy: thinks through the state machine on its object every 0.066 s, walks by
+// translation along the direction its states chose, animates, takes damage and drops a coin
+// when it dies.
+class TestEnemy : public engine::Component, public IMonster {
 public:
-    // Keeps the given copy and takes a fresh identifier on its IDHolder (added when missing).
-    virtual void Init(std::shared_ptr<CharacterAttributes> attributes);
-    // The enemy's identifier (its IDHolder's), -1 before Init.
-    int ID() const;
+    // Sets the enemy up after the spawner gave it its attributes. False, with an error naming
+    // the asset or the missing part, when it cannot: the enemy goes back to the pool.
+    bool Init() override;
+    void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) override {
+        characterAttributes = std::move(attributes);
+    }
+    // The frame step: the logic tick when due, then the walk and the animation.
+    void OnUpdate() override;
+    void StopMove();
+    // Logs the death, goes back to the pool, drops a coin, leaves the enemy list.
+    void Die() override;
 
-    static void Reflect(engine::Fields<TestEnemy>&) {}
+    int ID() const override;
+    void SetID(int id) override;
+    bool Died() const override;
+    void SetDied(bool died) override;
+    float Health() const override { return characterAttributes ? characterAttributes->Health : 0; }
+    // Clamps, flashes red, shows the difference as a popup; at or below 0 dies.
+    void SetHealth(float value) override;
+    engine::Transform* DamagePos() const override;
+    void SetDamagePos(engine::Transform* t) override;
+    engine::SceneObject& GetSceneObject() override { return sceneObject(); }
+    std::shared_ptr<CharacterAttributes> GetCharacterAttributes() override {
+        return characterAttributes;
+    }
+    AnimationController* GetAnimationController() override { return animationController; }
+    engine::Vec2 GetShootPositon() override;
+    int GetShootAngle() override;
+    engine::Vec2 GetShootForword() override;
+    // Only the player is asked; an enemy throws not-implemented.
+    SkillSystem* GetSkillSystem() override;
+    std::map<int, int>& damageCD() override;
+    void SetdamageCD(const std::map<int, int>& value) override;
+    void UpdateCharacterStatus(CharacterStatus status) override;
+    engine::Vec2i GetNodePos() override;
+    void SetNodePos(engine::Vec2i nodePos, int outorder, engine::Vec2i lastNode,
+                    WayPos wayPos) override;
+    PathFinder* GetPathFinder() override;
 
+    void on_stop_event_handler(const std::string& name, const std::any& udata);
+    void OnStop(const bool& paused);
+
+    static void Reflect(engine::Fields<TestEnemy>& f);
+
+    float logicupdate_lefttime = 0;
+    float logicupdate_updatetime = 0.066f;
+    MovementController* controller = nullptr;
+    MoveAroundPoint* aroundPoint = nullptr;
     std::shared_ptr<CharacterAttributes> characterAttributes;
+    AnimationController* animationController = nullptr;
+    ISkillSystem* skillSystem = nullptr;
+    engine::Vec2 joystick_direction{0, 0};
+    // Skill record asset names, loaded by the skill system.
+    std::vector<std::string> skillDatas;
     IDHolder* iDHolder = nullptr;
+    PathFinder* pathFinder = nullptr;
+    bool needsPathfinding = true;
+    bool finsh = true;
+    int finshcount = 0;
+    bool stop = false;
+    bool stopEventInit = false;
+    // The decision making on the same object; none until the AI is on the template.
+    IStateMachine* machine = nullptr;
+
+private:
+    engine::Routine HitFlash();
+    // Logs (once per enemy object) that it has no state machine.
+    bool machineWarned_ = false;
+    bool skillWarned_ = false;
 };

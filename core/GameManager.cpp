@@ -1,55 +1,76 @@
 #include "core/GameManager.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "characters/CameraManager.h"
 #include "characters/CharacterAttributes.h"
 #include "characters/Player.h"
 #include "config/ResourceManager.h"
 #include "config/shenchadata.h"
+#include "core/GameEvents.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
+#include "core/RunStats.h"
 #include "core/SoundManager.h"
 #include "core/XorShiftRandom.h"
-#include "core/event_manager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "map/CreateMonsterNode.h"
+#include "map/Door.h"
+#include "map/ICharacter.h"
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 #include "progression/LevelUPBase.h"
+#include "screens/IGameFlow.h"
 #include "screens/InteractiveButton.h"
 #include "ui/UIManager.h"
 
 ENGINE_REGISTER_COMPONENT(GameManager, "GameManager");
 
 namespace {
-UIManager& Forms() { return *UIManager::GetInstance(); }
+UIManager& FormManager() {
+    return *UIManager::GetInstance();
+}
+
+// The screens reach the flow controller through this, whichever instance is registered.
+class ScreensFlow : public IGameFlow {
+public:
+    void FirstStartGame() override { GameManager::Instance()->FirstStartGame(); }
+    void StartGame() override { GameManager::Instance()->StartGame(); }
+    int FloorNumber() const override { return GameManager::Instance()->FloorNumber; }
+};
+ScreensFlow screensFlow;
 }  // namespace
 
 void GameManager::OnCreate() {
+    Door::SetFloorTransition(this);
+    // Characters open "Over" and "LeveLUPNode", upgrades close it, by name through this.
+    Forms::Install(&FormManager());
+    IGameFlow::Install(&screensFlow);
     std::shared_ptr<shenchadata> consent = shenchadata::LoadData();
     if (consent && consent->tongyi) {
         FirstStartGame();
         return;
     }
-    Forms().ShowUIForms("shencha", false, -1);
+    FormManager().ShowUIForms("shencha", false, -1);
 }
 
 void GameManager::FirstStartGame() {
     gameDurationTime = 0;
     // The game has one scene, so surviving scene loads needs nothing here.
-    Forms().ShowUIForms("GameStart", false, -1);
+    FormManager().ShowUIForms("GameStart", false, -1);
     if (stopEventInit) return;
-    event_manager::Instance()->add_event_listener("Stop", on_event_handler(this, &GameManager::on_stop_event_handler));
-    event_manager::Instance()->add_event_listener("Reset", on_event_handler(this, &GameManager::GameReset));
+    Listen(GameEvents::Stop, this, &GameManager::OnStop);
+    Listen(GameEvents::Reset, this, &GameManager::OnReset);
     stopEventInit = true;
 }
 
 void GameManager::StartGame() {
+    RunStats::StartRun();
     LevelUPBase::PoolReset();
     LevelUPBase::GetDataInPool();
     CreateMap();
@@ -63,7 +84,7 @@ void GameManager::StartGame() {
     if (SoundManager* sound = SoundManager::Instance()) sound->Play(sound->bgm);
     CreateEnemyLeftTime = 3;
     OnCreateMonster = true;
-    event_manager::Instance()->dispatch_event("Stop", false);
+    Dispatch(GameEvents::Stop, false);
     initcompelte = true;
 }
 
@@ -71,9 +92,11 @@ void GameManager::CreateMap() {
     GlobalSetting* g = GlobalSetting::Instance();
     if (!g->mapDemo) {
         auto prefab = ResourceManager::Load<engine::ObjectTemplate>("Map");
-        engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject("Map", prefab.get(), {}, {}, g->BattleSence);
+        engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject(
+            "Map", prefab.get(), {}, {}, g->BattleSence);
         g->mapDemo = o->GetComponent<MapDemo>();
-        if (!g->mapDemo) throw std::runtime_error("GameManager: the template \"Map\" has no MapDemo");
+        if (!g->mapDemo)
+            throw std::runtime_error("GameManager: the template \"Map\" has no MapDemo");
     }
     g->mapDemo->RandomMap();
 }
@@ -81,12 +104,19 @@ void GameManager::CreateMap() {
 void GameManager::CreatePlayer() {
     GlobalSetting* g = GlobalSetting::Instance();
     auto prefab = ResourceManager::Load<engine::ObjectTemplate>("Player");
-    engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject("Player", prefab.get(), {}, {}, g->BattleSence);
+    engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject("Player", prefab.get(),
+                                                                          {}, {}, g->BattleSence);
     o->transform().SetPosition({0, 0, 0});
-    g->PlayerInstance = o->GetComponent<Player>();
-    if (!g->PlayerInstance) throw std::runtime_error("GameManager: the template \"Player\" has no Player");
-    g->PlayerInstance->Init();
-    Forms().ShowUIForms("PlayerControlNode", false, -1);
+    Player* player = o->GetComponent<Player>();
+    if (!player) throw std::runtime_error("GameManager: the template \"Player\" has no Player");
+    g->SetPlayerInstance(player);
+    // A player that cannot be set up (its error is logged) is not created.
+    if (!player->Init()) {
+        g->SetPlayerInstance(nullptr);
+        Common::ObjectPool::Instance()->CollectObject(o);
+        return;
+    }
+    FormManager().ShowUIForms("PlayerControlNode", false, -1);
 }
 
 void GameManager::InitCamera() {
@@ -105,12 +135,21 @@ void GameManager::InitCamera() {
 }
 
 void GameManager::InitSoundManager() {
-    engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject("Soundmanager", {}, {}, nullptr);
+    engine::SceneObject* o =
+        Common::ObjectPool::Instance()->CreateObject("Soundmanager", {}, {}, nullptr);
     if (SoundManager* sound = o->GetComponent<SoundManager>()) sound->Init();
 }
 
 void GameManager::on_stop_event_handler(const std::string&, const std::any& udata) {
     if (const bool* b = std::any_cast<bool>(&udata)) stop = *b;
+}
+
+void GameManager::OnStop(const bool& paused) {
+    stop = paused;
+}
+
+void GameManager::OnReset() {
+    GameReset(std::string(GameEvents::Reset.name), {});
 }
 
 void GameManager::OnUpdate() {
@@ -122,7 +161,7 @@ void GameManager::OnUpdate() {
         timeSeconds_ = whole;
         timeText_ = GetTime(gameDurationTime);
     }
-    event_manager::Instance()->dispatch_event("Time", timeText_);
+    Dispatch(GameEvents::Time, timeText_);
     CreateMosterOnPlayerNode();
 }
 
@@ -134,9 +173,12 @@ std::string GameManager::GetTime(float time) {
                        static_cast<long long>(s));
 }
 
-int GameManager::WaveBound(float t) { return (t / 60 > 1 && std::fmod(t, 60.0f) < 10) ? 10 : 2; }
+int GameManager::WaveBound(float t) {
+    return (t / 60 > 1 && std::fmod(t, 60.0f) < 10) ? 10 : 2;
+}
 
-std::shared_ptr<CharacterAttributes> GameManager::ScaledEnemyAttributes(const CharacterAttributes& asset, float t) {
+std::shared_ptr<CharacterAttributes> GameManager::ScaledEnemyAttributes(
+    const CharacterAttributes& asset, float t) {
     std::shared_ptr<CharacterAttributes> copy = asset.DeepCopy();
     const float scale = t / 500 + 1;
     copy->Health *= scale;
@@ -160,23 +202,27 @@ void GameManager::SpawnWave(float t, float dt) {
     CreateEnemyLeftTime = CreatEnemyTime - dt;
     XorShiftRandom random = XorShiftRandom::FromClock();
     const int c = WaveBound(t);
-    Player* player = GlobalSetting::Instance()->PlayerInstance;
+    Player* player = GlobalSetting::Instance()->PlayerInstance.get();
     for (int i = 0; i < random.NextInt(c); ++i) {
         if (!player) throw std::logic_error("GameManager: an enemy wave needs the player");
         auto it = MapDemo::nodes.find({player->nodePos.x, player->nodePos.y});
         NodeBase* area = it == MapDemo::nodes.end() ? nullptr : it->second.get();
         if (!area)
-            throw std::logic_error(fmt::format("GameManager: the player's area ({}, {}) is not on the floor",
-                                               player->nodePos.x, player->nodePos.y));
+            throw std::logic_error(
+                fmt::format("GameManager: the player's area ({}, {}) is not on the floor",
+                            player->nodePos.x, player->nodePos.y));
         const std::string name = engine::EnumName(CharacterAttributes::RandomPlayer());
-        std::shared_ptr<CharacterAttributes> asset = ResourceManager::Load<CharacterAttributes>(name);
-        if (!asset) throw std::runtime_error("GameManager: no attribute asset \"" + name + "\"");
+        // An unusable asset (its error is logged) gives no enemy; the wave goes on.
+        std::shared_ptr<CharacterAttributes> asset = CharacterAttributes::Load(name);
+        if (!asset) continue;
         SpawnEnemy(*area, ScaledEnemyAttributes(*asset, t));
     }
 }
 
 void GameManager::SpawnEnemy(NodeBase& area, std::shared_ptr<CharacterAttributes> attributes) {
-    CreateMonsterNode* point = CreateMonsterNode::GetCanCreateMonsterNode(*GlobalSetting::Instance()->PlayerInstance);
+    ICharacter* player = GlobalSetting::Instance()->PlayerCharacter();
+    if (!player) throw std::logic_error("GameManager: an enemy wave needs the player");
+    CreateMonsterNode* point = CreateMonsterNode::GetCanCreateMonsterNode(*player);
     area.CreateMonster(point, std::move(attributes), "TestEnemyTemplate");
 }
 
@@ -185,7 +231,8 @@ void GameManager::CollectBullets() {
     if (!bullets) return;
     // Collecting never reparents, but copy first so the walk cannot be disturbed.
     const std::vector<engine::Transform*> children = bullets->children();
-    for (engine::Transform* child : children) Common::ObjectPool::Instance()->CollectObject(&child->sceneObject(), 0);
+    for (engine::Transform* child : children)
+        Common::ObjectPool::Instance()->CollectObject(&child->sceneObject(), 0);
 }
 
 void GameManager::CameraToPlayer() {
@@ -198,10 +245,12 @@ void GameManager::CameraToPlayer() {
 
 void GameManager::ToNextDoor() {
     GlobalSetting* g = GlobalSetting::Instance();
-    Player* player = g->PlayerInstance;
-    if (!player || !g->mapDemo) throw std::logic_error("GameManager: the next floor needs a player and a map");
+    Player* player = g->PlayerInstance.get();
+    if (!player || !g->mapDemo)
+        throw std::logic_error("GameManager: the next floor needs a player and a map");
     CollectBullets();
-    const float maxHealth = player->characterAttributes ? player->characterAttributes->MaxHealth : 0;
+    const float maxHealth =
+        player->characterAttributes ? player->characterAttributes->MaxHealth : 0;
     player->SetHealth(player->Health() + maxHealth / 10 * 3);
     InteractiveButton::RestButton();
     player->transform().SetPosition({0, 0, 0});
@@ -209,7 +258,8 @@ void GameManager::ToNextDoor() {
     g->mapDemo->probability = 0.95f;
     g->mapDemo->RandomMap();
     ++FloorNumber;
-    event_manager::Instance()->dispatch_event("Floor", fmt::format("当前层数:{}", FloorNumber));
+    RunStats::Floor(FloorNumber);
+    Dispatch(GameEvents::Floor, fmt::format("当前层数:{}", FloorNumber));
     CameraToPlayer();
 }
 
@@ -218,13 +268,14 @@ void GameManager::GameReset(const std::string&, const std::any&) {
     CollectBullets();
     InteractiveButton::RestButton();
     if (g->mapDemo) g->mapDemo->Clear();
-    UIManager& forms = Forms();
+    UIManager& forms = FormManager();
     forms.ShowUIForms("GameStart", false, -1);
     forms.CloseOrReturnUIForms("PlayerControlNode");
     forms.CloseOrReturnUIForms("Over");
     forms.CloseOrReturnUIForms("LeveLUPNode");
-    if (g->PlayerInstance) Common::ObjectPool::Instance()->CollectObject(&g->PlayerInstance->sceneObject(), 0);
-    g->PlayerInstance = nullptr;
+    if (g->PlayerInstance)
+        Common::ObjectPool::Instance()->CollectObject(&g->PlayerInstance->sceneObject(), 0);
+    g->SetPlayerInstance(nullptr);
     FloorNumber = 0;
     gameDurationTime = 0;
 }

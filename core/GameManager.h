@@ -5,6 +5,7 @@
 
 #include "core/MonoSingleton.h"
 #include "engine/core/Reflection.h"
+#include "map/Door.h"
 
 class CharacterAttributes;
 class NodeBase;
@@ -12,7 +13,7 @@ class NodeBase;
 // The game flow controller: the consent gate, the first start, the start of a run, the run
 // clock and its "Time" text, the enemy waves, the next floor and the reset after game over.
 // Its creation step is the consent gate, so Instance() registers it.
-class GameManager : public Common::MonoSingleton<GameManager> {
+class GameManager : public Common::MonoSingleton<GameManager>, public IFloorTransition {
 public:
     // Consent gate: FirstStartGame when consent was given, else the form "shencha".
     void OnCreate() override;
@@ -26,11 +27,13 @@ public:
     virtual void StartGame();
     // Next floor: bullets back, heal by three tenths of MaxHealth, player to the origin, a new
     // floor, FloorNumber + 1 and "Floor".
-    virtual void ToNextDoor();
+    void ToNextDoor() override;
     // After game over ("Reset"): bullets back, floor cleared, forms swapped, player back.
     void GameReset(const std::string& name, const std::any& udata);
     // "Stop": stop = the boolean payload.
     void on_stop_event_handler(const std::string& name, const std::any& udata);
+    void OnStop(const bool& paused);
+    void OnReset();
 
     void CreateMap();
     void CreatePlayer();
@@ -46,9 +49,12 @@ public:
     static int WaveBound(float t);
     // A private copy of an enemy asset for run time t: health and maximum health times
     // t / 500 + 1, move speed 0.3.
-    static std::shared_ptr<CharacterAttributes> ScaledEnemyAttributes(const CharacterAttributes& asset, float t);
+    static std::shared_ptr<CharacterAttributes> ScaledEnemyAttributes(
+        const CharacterAttributes& asset, float t);
 
-    static void Reflect(engine::Fields<GameManager>& f) { f.Field("CreatEnemyTime", &GameManager::CreatEnemyTime); }
+    static void Reflect(engine::Fields<GameManager>& f) {
+        f.Field("CreatEnemyTime", &GameManager::CreatEnemyTime);
+    }
 
     float gameDurationTime = 0;
     bool OnCreateMonster = false;

@@ -1,5 +1,7 @@
 #include "core/GlobalSetting.h"
 
+#include "characters/CharacterAttributes.h"
+#include "characters/Player.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -62,12 +64,16 @@ void GlobalSetting::BuildAnimatorTable() {
             slash == std::string::npos ? controller->path : controller->path.substr(slash + 1);
         const std::optional<HeroModel> parsed = engine::EnumParse<HeroModel>(name);
         if (!parsed)
-            engine::Log::Warning("GlobalSetting: the animator controller \"{}\" names no model; "
-                                 "it serves HumanBow1", name);
+            engine::Log::Warning(
+                "GlobalSetting: the animator controller \"{}\" names no model; "
+                "it serves HumanBow1",
+                name);
         const HeroModel model = parsed.value_or(HeroModel::HumanBow1);
         if (!animatorControllers_dic.emplace(model, controller).second) {
-            engine::Log::Error("GlobalSetting: a second animator controller (\"{}\") for {}; it and "
-                               "the ones after it are not registered", name, engine::EnumName(model));
+            engine::Log::Error(
+                "GlobalSetting: a second animator controller (\"{}\") for {}; it and "
+                "the ones after it are not registered",
+                name, engine::EnumName(model));
             return;
         }
     }
@@ -78,4 +84,19 @@ void GlobalSetting::OnUpdate() {
     mapDemo->probability = 0.95f;
     mapDemo->RandomMap();
     CreateMap = false;
+}
+
+void GlobalSetting::SetPlayerInstance(Player* player) {
+    PlayerInstance = player ? LiveRef<Player>(player, &player->sceneObject()) : LiveRef<Player>();
+}
+
+ICharacter* GlobalSetting::PlayerCharacter() const {
+    return PlayerInstance.get();
+}
+
+size_t GlobalSetting::LiveEnemyCount() const {
+    size_t n = 0;
+    for (const auto& [id, enemy] : EnemyList)
+        if (enemy) ++n;
+    return n;
 }

@@ -4,19 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "characters/CharacterAttributes.h"
+#include "core/LiveRef.h"
 #include "core/MonoSingleton.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Transform.h"
 
 class Player;
-class TestEnemy;
+class ICharacter;
 class MapDemo;
+enum class HeroModel;
 
 namespace engine {
 class AnimatorController;
 class Camera;
-}
+}  // namespace engine
 
 // The scene registry: the scene nodes objects are placed under (set in the scene file), the
 // live player and enemies, the floor generator, the cameras, the line-of-sight layers per
@@ -38,7 +39,8 @@ public:
     engine::Transform* UICanvas = nullptr;
     engine::Transform* BulletNode = nullptr;
     engine::Transform* CoinNode = nullptr;
-    Player* PlayerInstance = nullptr;
+    // The live player; reads as absent once it went back to the pool.
+    LiveRef<Player> PlayerInstance;
     // Carried; nothing reads it.
     engine::Transform* CreateEnemyNode = nullptr;
     MapDemo* mapDemo = nullptr;
@@ -51,11 +53,19 @@ public:
     engine::Camera* MainCamera = nullptr;
     // The UI camera, drawn over the gameplay camera; set by GameManager::InitCamera.
     engine::Camera* UICamera = nullptr;
-    std::map<int, TestEnemy*> EnemyList;
+    // Live enemies by identifier; an entry whose enemy went back to the pool reads as absent.
+    std::map<int, LiveRef<ICharacter>> EnemyList;
     // One controller per model, each named (the last part of its path) like a HeroModel member.
     std::vector<std::shared_ptr<engine::AnimatorController>> animatorControllers;
     // Built by Init; a name that is no member files its controller under HumanBow1.
     std::map<HeroModel, std::shared_ptr<engine::AnimatorController>> animatorControllers_dic;
+
+    // Registers (or with nullptr clears) the live player.
+    void SetPlayerInstance(Player* player);
+    // The live player as a character (for the layers that cannot know Player), or nullptr.
+    ICharacter* PlayerCharacter() const;
+    // The live enemies (entries of enemies gone back to the pool are skipped).
+    size_t LiveEnemyCount() const;
 
 private:
     void BuildAnimatorTable();

@@ -22,7 +22,9 @@ public:
 
     template <class R>
     on_event_handler(R* receiver, void (R::*method)(const std::string&, const std::any&))
-        : call_([receiver, method](const std::string& n, const std::any& d) { (receiver->*method)(n, d); }),
+        : call_([receiver, method](const std::string& n, const std::any& d) {
+              (receiver->*method)(n, d);
+          }),
           receiver_(receiver),
           methodType_(typeid(method)) {
         static_assert(sizeof(method) <= sizeof(methodBytes_));
@@ -31,6 +33,12 @@ public:
     }
     // A free function handler; equal only to its own copies.
     explicit on_event_handler(Function f) : call_(std::move(f)), id_(++nextId_) {}
+    // A function that lives as long as its receiver (typed listeners); equal only to its copies.
+    template <class R>
+    on_event_handler(R* receiver, Function f)
+        : call_(std::move(f)), receiver_(receiver), id_(++nextId_) {
+        if constexpr (std::is_base_of_v<engine::Object, R>) life_ = receiver->LifeToken();
+    }
 
     void operator()(const std::string& name, const std::any& udata) const { call_(name, udata); }
     // False once a bound receiver has been destroyed.
@@ -38,7 +46,8 @@ public:
 
     friend bool operator==(const on_event_handler& a, const on_event_handler& b) {
         if (a.id_ || b.id_) return a.id_ == b.id_;
-        return a.receiver_ == b.receiver_ && a.methodType_ == b.methodType_ && a.methodBytes_ == b.methodBytes_;
+        return a.receiver_ == b.receiver_ && a.methodType_ == b.methodType_ &&
+               a.methodBytes_ == b.methodBytes_;
     }
 
 private:
@@ -75,8 +84,8 @@ public:
     void dispatch_event(const std::string& name, const std::any& udata = {});
 
     // Stores a timer (replacing one of the same id); it fires once per frame at most.
-    void AddTimer(const std::string& id, float interval, const std::string& eventName, std::any eventData,
-                  bool isRepeated);
+    void AddTimer(const std::string& id, float interval, const std::string& eventName,
+                  std::any eventData, bool isRepeated);
     void RemoveTimer(const std::string& id);
     void init() {}
 

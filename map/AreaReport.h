@@ -3,10 +3,12 @@
 #include "engine/core/SceneObject.h"
 #include "map/WayPos.h"
 
-// Where the connectors and corridor triggers report to a character: the scene object of the
-// player or enemy a body belongs to, or nullptr for any other body.
-engine::SceneObject* CharacterObjectOf(engine::SceneObject& body);
+class ICharacter;
 
-// Logs "<name>处于:(x, y)<room or corridor>" and records the report on the character (an enemy
-// keeps it in its route record; the player tracks its area itself).
-void ReportArea(engine::SceneObject& character, engine::Vec2i area, int exitSide, WayPos where);
+// Where the connectors and corridor triggers report to a character: the player or enemy a
+// body belongs to, or nullptr for any other body.
+ICharacter* CharacterOf(engine::SceneObject& body);
+
+// Logs "<name>处于:(x, y)<room or corridor>" and tells the character through SetNodePos (an
+// enemy keeps it in its route record; the player ignores it).
+void ReportArea(ICharacter& character, engine::Vec2i area, int exitSide, WayPos where);

@@ -1,6 +1,5 @@
 #include "map/CreateMonsterNode.h"
 
-#include "characters/Player.h"
 #include "core/GlobalSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -8,13 +7,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "map/ICharacter.h"
 #include "map/MapDemo.h"
 #include "map/NodeBase.h"
 
 ENGINE_REGISTER_COMPONENT(CreateMonsterNode, "CreateMonsterNode");
 
-std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(const std::vector<CreateMonsterNode*>& list,
-                                                                          const WorldToViewport& toViewport) {
+std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(
+    const std::vector<CreateMonsterNode*>& list, const WorldToViewport& toViewport) {
     std::vector<CreateMonsterNode*> off;
     for (CreateMonsterNode* point : list) {
         const engine::Vec3 v = toViewport(point->transform().position());
@@ -23,7 +23,8 @@ std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(const 
     return off;
 }
 
-CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area, const WorldToViewport& toViewport) {
+CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area,
+                                                              const WorldToViewport& toViewport) {
     NodeBase* node = MapDemo::FindNode(area.x, area.y);
     if (!node) return nullptr;
     std::vector<CreateMonsterNode*> candidates = GetOffScreenTransforms(node->monsters, toViewport);
@@ -35,14 +36,16 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
         }
     }
     if (candidates.empty()) return nullptr;
-    return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+    return candidates[static_cast<size_t>(
+        engine::Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
 CreateMonsterNode::WorldToViewport CreateMonsterNode::MainViewport() {
     engine::Camera* camera = GlobalSetting::Instance()->MainCamera;
     if (!camera) camera = engine::Camera::main();
     if (!camera) {
-        engine::Log::Error("CreateMonsterNode: there is no main camera; every spawn point counts as on screen");
+        engine::Log::Error(
+            "CreateMonsterNode: there is no main camera; every spawn point counts as on screen");
         return [](const engine::Vec3&) { return engine::Vec3(0.5f, 0.5f, 0); };
     }
     engine::Weak<engine::Camera> weak(camera);
@@ -51,6 +54,6 @@ CreateMonsterNode::WorldToViewport CreateMonsterNode::MainViewport() {
     };
 }
 
-CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(const Player& player) {
-    return GetCanCreateMonsterNode(player.nodePos, MainViewport());
+CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(ICharacter& player) {
+    return GetCanCreateMonsterNode(player.GetNodePos(), MainViewport());
 }

@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 
 class NodeBase;
-class Player;
+class ICharacter;
 
 // An enemy spawn point of an area.
 class CreateMonsterNode : public engine::Component {
@@ -23,7 +23,7 @@ public:
                                                                   const WorldToViewport& toViewport);
     // An off-screen spawn point of the player's area, or else of its first linked neighbour
     // (by side), chosen with the engine's global generator; nullptr when there is none.
-    static CreateMonsterNode* GetCanCreateMonsterNode(const Player& player);
+    static CreateMonsterNode* GetCanCreateMonsterNode(ICharacter& player);
     // The same with an explicit area and viewport (the player's area and the main camera).
     static CreateMonsterNode* GetCanCreateMonsterNode(engine::Vec2i area, const WorldToViewport& toViewport);
     // The viewport conversion of the registry's main camera (else the scene's main camera);

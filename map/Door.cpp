@@ -1,7 +1,22 @@
 #include "map/Door.h"
 
-#include "core/GameManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Door, "Door");
 
-void Door::OnInteractive() { GameManager::Instance()->ToNextDoor(); }
+namespace {
+IFloorTransition* floorTransition = nullptr;
+}  // namespace
+
+void Door::SetFloorTransition(IFloorTransition* transition) {
+    floorTransition = transition;
+}
+
+void Door::OnInteractive() {
+    if (!floorTransition) {
+        engine::Log::Error("Door: nothing takes the player to the next floor");
+        return;
+    }
+    floorTransition->ToNextDoor();
+}

@@ -8,11 +8,15 @@
 
 ENGINE_REGISTER_COMPONENT(GalleryWay, "GalleryWay");
 
-void GalleryWay::SetNextNode(engine::SceneObject& c) {
+void GalleryWay::SetNextNode(ICharacter& c) {
     if (!way || !way->Parent) return;
-    if (engine::SceneObject* character = CharacterObjectOf(c)) ReportArea(*character, way->Parent->pos, -1, WayPos::Gallery);
+    ReportArea(c, way->Parent->pos, -1, WayPos::Gallery);
 }
 
-void GalleryWay::OnTriggerBegin(engine::Collider& other) { SetNextNode(other.sceneObject()); }
+void GalleryWay::OnTriggerBegin(engine::Collider& other) {
+    if (ICharacter* c = CharacterOf(other.sceneObject())) SetNextNode(*c);
+}
 
-void GalleryWay::Reflect(engine::Fields<GalleryWay>& f) { f.Field("way", &GalleryWay::way); }
+void GalleryWay::Reflect(engine::Fields<GalleryWay>& f) {
+    f.Field("way", &GalleryWay::way);
+}

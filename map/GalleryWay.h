@@ -3,6 +3,7 @@
 #include "engine/core/FieldsFwd.h"
 
 class NodeWay;
+class ICharacter;
 
 // A corridor trigger: a body entering it is told it is in the corridor of its connector's area.
 class GalleryWay : public engine::Component {
@@ -11,7 +12,7 @@ public:
     NodeWay* way = nullptr;
 
     // Tells the character on `c` that it is in this corridor; its exit side stays.
-    void SetNextNode(engine::SceneObject& c);
+    void SetNextNode(ICharacter& c);
     // A body entered the trigger.
     void OnTriggerBegin(engine::Collider& other) override;
 

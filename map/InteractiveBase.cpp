@@ -2,19 +2,20 @@
 
 #include <any>
 
-#include "core/event_manager.h"
+#include "core/GameEvents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(InteractiveBase, "InteractiveBase");
 
 void InteractiveBase::OnTriggerBegin(engine::Collider&) {
     enter = true;
-    event_manager::Instance()->dispatch_event("InteractiveButtonActive", std::any(this));
+    Dispatch(GameEvents::InteractiveButtonActive, static_cast<InteractiveBase*>(this));
 }
 
 void InteractiveBase::OnInteractive() { engine::Log::Info("InteractiveBase OnClick"); }
 
 void InteractiveBase::OnTriggerEnd(engine::Collider&) {
     enter = false;
-    event_manager::Instance()->dispatch_event("InteractiveButtonActive", std::any(this));
+    Dispatch(GameEvents::InteractiveButtonActive, static_cast<InteractiveBase*>(this));
 }

@@ -96,7 +96,16 @@ void MapDemo::CollectNodes() {
 }
 
 void MapDemo::RequireGrid() const {
-    if (!InGrid(startX, startY)) throw std::invalid_argument("MapDemo: the start area lies outside the area grid");
+    // Sizes come from the template: refuse those whose products overflow or exhaust memory.
+    if (horizontal < 1 || horizontal > kMaxGridSide || release < 1 || release > kMaxGridSide)
+        throw std::invalid_argument(
+            fmt::format("MapDemo: the area grid is {} x {}; each side must be 1 to {}", horizontal,
+                        release, kMaxGridSide));
+    if (tileNum > kMaxTileNum)
+        throw std::invalid_argument(
+            fmt::format("MapDemo: tileNum {} is above {}", tileNum, kMaxTileNum));
+    if (!InGrid(startX, startY))
+        throw std::invalid_argument("MapDemo: the start area lies outside the area grid");
     // A single area could never hold the door, and growing again would never end.
     if (static_cast<int64_t>(horizontal) * release < 2)
         throw std::invalid_argument("MapDemo: the area grid needs room for an area besides the start area");

@@ -92,6 +92,9 @@ public:
     // The door marker tile.
     std::shared_ptr<const engine::TileAsset> Water02;
     int Storey = 1;
+    // Largest area grid side and area size in cells a template may ask for.
+    static constexpr int kMaxGridSide = 64;
+    static constexpr int kMaxTileNum = 255;
     int horizontal = 7;
     int release = 7;
     int tileNum = 15;

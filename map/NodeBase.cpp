@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "characters/TestEnemy.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Random.h"
@@ -10,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/CreateMonsterNode.h"
+#include "map/IMonster.h"
 #include "map/NodeWay.h"
 #include "map/PathFinder.h"
 
@@ -39,13 +39,15 @@ void NodeBase::CheckNextNode(const MapDemo::FloorDictionary& floor) {
     for (int i = 0; i < 4; ++i) {
         if (!Next[i]) continue;
         const MapDemo::AreaData* other = floor.Find({Next[i]->pos.x, Next[i]->pos.y});
-        const bool open = self && self->direction[i] >= 1 && other && other->direction[NextValueCache.at(i)] > 0;
+        const bool open =
+            self && self->direction[i] >= 1 && other && other->direction[NextValueCache.at(i)] > 0;
         if (!open) Next[i] = nullptr;
     }
 }
 
 void NodeBase::AddNode(int way, NodeWay* connector) {
-    if (way < 0 || way > 3) throw std::out_of_range("NodeBase::AddNode: side " + std::to_string(way));
+    if (way < 0 || way > 3)
+        throw std::out_of_range("NodeBase::AddNode: side " + std::to_string(way));
     nodes[way] = connector;
     connector->Parent = this;
     connector->order = way;
@@ -62,25 +64,35 @@ void NodeBase::ClearNodes() {
 
 void NodeBase::AddCreateMonsterNode(engine::SceneObject* spawnPoint) {
     CreateMonsterNode* point = spawnPoint ? spawnPoint->GetComponent<CreateMonsterNode>() : nullptr;
-    if (!point) throw std::invalid_argument("NodeBase::AddCreateMonsterNode: the object has no CreateMonsterNode");
+    if (!point)
+        throw std::invalid_argument(
+            "NodeBase::AddCreateMonsterNode: the object has no CreateMonsterNode");
     point->Parent = this;
     monsters.push_back(point);
 }
 
 CreateMonsterNode* NodeBase::GetRandomCanCreateMonsterNode() const {
-    if (monsters.empty()) throw std::logic_error("NodeBase::GetRandomCanCreateMonsterNode: the area has no spawn point");
-    return monsters[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(monsters.size())))];
+    if (monsters.empty())
+        throw std::logic_error(
+            "NodeBase::GetRandomCanCreateMonsterNode: the area has no spawn point");
+    return monsters[static_cast<size_t>(
+        engine::Random::Range(0, static_cast<int>(monsters.size())))];
 }
 
-TestEnemy* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
-                                   const std::string& name) {
+IMonster* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint,
+                                  std::shared_ptr<CharacterAttributes> a, const std::string& name) {
     if (!spawnPoint) return nullptr;
-    engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(name, spawnPoint->transform().position(),
-                                                                           {0, 0, 0}, &transform());
-    TestEnemy* enemy = go->GetComponent<TestEnemy>();
-    if (!enemy) throw std::runtime_error("NodeBase::CreateMonster: the template \"" + name + "\" has no TestEnemy");
-    enemy->Init(std::move(a));
-    if (auto* finder = go->GetComponent<PathFinder>()) finder->SetNodePos(pos, 0, pos, WayPos::House);
-    GlobalSetting::Instance()->EnemyList[enemy->ID()] = enemy;
+    engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(
+        name, spawnPoint->transform().position(), {0, 0, 0}, &transform());
+    if (!go) return nullptr;
+    IMonster* enemy = go->GetComponent<IMonster>();
+    if (!enemy)
+        throw std::runtime_error("NodeBase::CreateMonster: the template \"" + name +
+                                 "\" has no enemy");
+    enemy->SetCharacterAttributes(std::move(a));
+    // An enemy that cannot be set up has gone back to the pool: no enemy this time.
+    if (!enemy->Init()) return nullptr;
+    enemy->SetNodePos(pos, 0, pos, WayPos::House);
+    GlobalSetting::Instance()->EnemyList[enemy->ID()] = LiveRef<ICharacter>(enemy, go);
     return enemy;
 }

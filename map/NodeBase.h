@@ -13,7 +13,7 @@
 class NodeWay;
 class CreateMonsterNode;
 class CharacterAttributes;
-class TestEnemy;
+class IMonster;
 
 // The scene node of one area of the floor: its coordinates, linked neighbours, connectors
 // and spawn points. Its connectors, spawn points, door and enemies are its children, so they
@@ -49,8 +49,9 @@ public:
     CreateMonsterNode* GetRandomCanCreateMonsterNode() const;
     // Takes an enemy from the pool under `name` at the spawn point, initialises it with `a`,
     // records this area as its place and files it in the live enemy table. Without a spawn
-    // point (none was out of view) nothing is created and the result is nullptr.
-    TestEnemy* CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
+    // point (none was out of view), or when the enemy cannot be set up (it goes back to the
+    // pool), nothing is created and the result is nullptr.
+    IMonster* CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
                              const std::string& name);
 
     static void Reflect(engine::Fields<NodeBase>&) {}

@@ -18,12 +18,14 @@ engine::Vec2 NodeWay::GetTargetPos(engine::Vec2 pos) const {
     return glm::dot(da, da) < glm::dot(db, db) ? a : b;
 }
 
-void NodeWay::SetNextNode(engine::SceneObject& c) {
+void NodeWay::SetNextNode(ICharacter& c) {
     if (!Parent) return;
-    if (engine::SceneObject* character = CharacterObjectOf(c)) ReportArea(*character, Parent->pos, order, WayPos::House);
+    ReportArea(c, Parent->pos, order, WayPos::House);
 }
 
-void NodeWay::OnTriggerBegin(engine::Collider& other) { SetNextNode(other.sceneObject()); }
+void NodeWay::OnTriggerBegin(engine::Collider& other) {
+    if (ICharacter* c = CharacterOf(other.sceneObject())) SetNextNode(*c);
+}
 
 void NodeWay::Reflect(engine::Fields<NodeWay>& f) {
     f.Field("order", &NodeWay::order)

@@ -6,6 +6,7 @@
 
 class NodeBase;
 class GalleryWay;
+class ICharacter;
 
 // A connector where a corridor leaves an area. A body entering its trigger is told it is in
 // the connector's area, in a room.
@@ -26,7 +27,7 @@ public:
     engine::Vec2 GetTargetPos(engine::Vec2 pos) const;
     // Tells the character on `c` (the player or an enemy, found on c or its parents) that it
     // is in this connector's area, in a room; other objects are ignored.
-    void SetNextNode(engine::SceneObject& c);
+    void SetNextNode(ICharacter& c);
     // A body entered the trigger.
     void OnTriggerBegin(engine::Collider& other) override;
 

@@ -6,7 +6,7 @@
 #include "engine/core/Math.h"
 #include "map/WayPos.h"
 
-class Player;
+class ICharacter;
 class NodeWay;
 
 // An enemy's record of where it is on the floor's graph of areas, and a coarse route builder
@@ -37,7 +37,7 @@ public:
     // Builds or refreshes the route toward the player; the tenth call with an unchanged target
     // moves the enemy to an off-screen spawn point near the player. Throws when a step needs
     // a connector, neighbour or corridor trigger the floor lacks.
-    void GetPath(const Player& player);
+    void GetPath(ICharacter& player);
     // The same with the player's area, exit side and room-or-corridor given directly.
     void GetPath(engine::Vec2i playerArea, int playerOutorder, WayPos playerWaypos);
     // Takes the first way point as Next and tells the connector the enemy overlaps (on the

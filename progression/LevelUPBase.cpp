@@ -2,9 +2,15 @@
 
 #include "config/ResourceManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
+#include "engine/ui/Text.h"
 
 ENGINE_REGISTER_RECORD(LevelUPBaseData, "LevelUPBaseData");
 ENGINE_REGISTER_COMPONENT(LevelUPBase, "LevelUPBase");
+
+void LevelUPBase::Reflect(engine::Fields<LevelUPBase>& f) {
+    f.Field("description", &LevelUPBase::description).Field("Nametext", &LevelUPBase::Nametext);
+}
 
 void LevelUPBase::PoolReset() {
     AlllevelBases.clear();

@@ -8,6 +8,7 @@ packages=(
   libfontconfig-dev fonts-wqy-microhei
   libbox2d-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libvorbis-dev
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "config/ResourceManager.h"
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
+#include "engine/app/CommandLine.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ConsoleSink.h"
 #include "engine/core/Files.h"
@@ -192,7 +193,10 @@ int main(int argc, char** argv) {
     uint32_t seed = 0;
     bool json = false;
     std::string png, assets;
-    app.add_option("--seed", seed, "the low 32 bits of the clock ticks the floor is seeded from")->required();
+    app.add_option("--seed", seed,
+                   "the low 32 bits of the clock ticks the floor is seeded from (1 to 4294967295)")
+        ->required()
+        ->check(CLI::Validator(engine::CheckSeedText, "SEED"));
     app.add_flag("--json", json, "print one JSON object instead of text");
     app.add_option("--png", png, "also draw the floor into this PNG file");
     app.add_option("--assets", assets, "folder holding streaming/ and resources/");

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <array>
+
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
+#include "engine/app/Platform.h"
 
 namespace engine {
 
@@ -13,7 +16,12 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
+                                     std::string* error) {
+    // Without a runtime folder the Wayland client can only fail, and says so on stderr: skip it.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_SOCKET") &&
+        !Platform::HasRuntimeDir())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -21,15 +29,17 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // SDL falls back to drivers that show nothing when there is no display; say so instead.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
-                                      SDL_strcmp(driver, "evdev") == 0);
+    const bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                   SDL_strcmp(driver, "evdev") == 0);
     if (invisible && !(asked && SDL_strcmp(asked, driver) == 0)) {
         if (error) *error = std::string("no display (the only video driver is \"") + driver + "\")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                     height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* w =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         if (error) *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -40,11 +50,13 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     window->width_ = width;
     window->height_ = height;
     // A vsynced accelerated renderer, else whatever SDL can give (its software renderer).
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r =
+        SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(w, -1, 0);
     if (r) {
         SDL_RendererInfo info;
-        window->vsync_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+        window->vsync_ =
+            SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     }
     window->renderer_ = r;
     return window;
@@ -57,8 +69,30 @@ bool Window::PumpEvents() {
     // window's life is handled.
     SDL_PumpEvents();
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) open = false;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width_, &height_);
+    // F11 is the window's own key: look at the key presses without taking them from the input.
+    std::array<SDL_Event, 32> keys;
+    const int n = SDL_PeepEvents(keys.data(), static_cast<int>(keys.size()), SDL_PEEKEVENT,
+                                 SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int i = 0; i < n; ++i)
+        if (keys[static_cast<size_t>(i)].key.keysym.scancode == SDL_SCANCODE_F11 &&
+            !keys[static_cast<size_t>(i)].key.repeat)
+            ToggleFullscreen();
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    SDL_GetWindowSize(w, &width_, &height_);
+    const bool focused = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    // A window that never had the focus (a display without a window manager) is not paused.
+    everFocused_ = everFocused_ || focused;
+    if (everFocused_ && focused != focused_) {
+        focused_ = focused;
+        if (onFocusChanged) onFocusChanged(focused);
+    }
     return open;
+}
+
+void Window::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
+                            fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::Run(FrameLoop& loop) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,12 +13,19 @@ class Window {
 public:
     ~Window();
     // Opens a window; none, with the reason in *error, when the video system cannot start.
-    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string* error);
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height,
+                                        std::string* error);
 
     // Handles pending events; false once the user closed the window.
     bool PumpEvents();
     // Runs the frame loop until the window closes or the game quits, with vsync pacing.
     void Run(FrameLoop& loop);
+
+    // Called when the window gains (true) or loses (false) the keyboard focus, e.g. to pause.
+    std::function<void(bool focused)> onFocusChanged;
+    // Switches between a window and the desktop-sized fullscreen (F11 does it too).
+    void ToggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -32,6 +40,9 @@ private:
     void* window_ = nullptr;
     void* renderer_ = nullptr;
     bool vsync_ = false;
+    bool fullscreen_ = false;
+    bool focused_ = false;
+    bool everFocused_ = false;
     int width_ = 0, height_ = 0;
 };
 

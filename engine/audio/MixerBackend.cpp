@@ -2,10 +2,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/Platform.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 
@@ -80,6 +85,32 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };
 
+// ALSA prints its complaints (no card, unknown PCM) straight to stderr; route them to the log
+// at information level, as the mixer reports the outcome itself. ALSA is looked up at run
+// time so that the engine does not link it.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    if (!Log::Enabled(LogLevel::Info)) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::Write(LogLevel::Info, fmt::format("audio (ALSA {}:{} {}): {}{}", file ? file : "?", line,
+                                           function ? function : "?", text,
+                                           err ? fmt::format(" ({})", err) : std::string()));
+}
+
+void RouteAlsaMessages() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(AlsaToLog);
+}
+
 NullBackend& Null() {
     static NullBackend null;
     return null;
@@ -93,13 +124,23 @@ std::unique_ptr<AudioBackend>& Mixer() {
 
 bool Audio::OpenMixer() {
     if (Mixer()) return true;
+    // The fallback to silence is said once, however often a caller tries again.
+    static bool toldSilent = false;
+    auto silent = [](const char* what, const char* reason) {
+        if (!toldSilent) Log::Warning("audio: {} ({}); playing silently", what, reason);
+        toldSilent = true;
+    };
+    RouteAlsaMessages();
+    // The sound servers' clients need the runtime folder; without it only ALSA can work.
+    if (!SDL_getenv("SDL_AUDIODRIVER") && !Platform::HasRuntimeDir())
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning("audio: no sound device ({}); playing silently", SDL_GetError());
+        silent("no sound device", SDL_GetError());
         return false;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warning("audio: cannot open the sound device ({}); playing silently", Mix_GetError());
+        silent("cannot open the sound device", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -1,7 +1,10 @@
 #include "engine/core/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
+
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {
@@ -54,6 +57,18 @@ void Clock::SetSource(std::function<int64_t()> source) { Source() = std::move(so
 
 void Clock::Pin(int64_t ticks) {
     SetSource([ticks] { return ticks; });
+}
+
+void Clock::FollowGameTime(int64_t startTicks) {
+    SetSource([startTicks] {
+        return startTicks + static_cast<int64_t>(std::llround(
+                                Time::unscaledTime() * static_cast<double>(kTicksPerSecond)));
+    });
+}
+
+int64_t Clock::SeededStart(uint32_t seed) {
+    const int64_t base = ToTicks({2026, 1, 1, 12, 0, 0, 0});
+    return (base & ~int64_t{0xFFFFFFFF}) | seed;
 }
 
 int64_t Clock::ToTicks(const DateTime& t) {

@@ -24,6 +24,13 @@ public:
     // Pins the clock at a fixed tick count (each call to NowTicks returns it).
     static void Pin(int64_t ticks);
     static void Unpin() { SetSource(nullptr); }
+    // Starts the clock at `startTicks` and moves it with the game's unscaled time
+    // (Time::unscaledTime()), so a run of fixed frames reads the same times on every replay
+    // while the clock still advances from frame to frame.
+    static void FollowGameTime(int64_t startTicks);
+    // The start time of a seeded run: a fixed date whose low 32 bits (the game's generator
+    // seeds) are the seed.
+    static int64_t SeededStart(uint32_t seed);
 
     static int64_t ToTicks(const DateTime& t);
     static DateTime FromTicks(int64_t ticks);

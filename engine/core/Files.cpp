@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -90,40 +92,83 @@ std::string Paths::Join(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
-std::optional<std::string> Files::ReadAll(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::strerror(errno);
+std::optional<std::string> Files::ReadAll(const std::string& path, std::string* error,
+                                          size_t maxBytes) {
+    auto fail = [&](std::string reason) -> std::optional<std::string> {
+        if (error) *error = std::move(reason);
         return std::nullopt;
-    }
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a directory");
+    if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        return fail(fmt::format("is too large ({} bytes, at most {})",
+                                static_cast<uint64_t>(st.st_size), maxBytes));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::strerror(errno));
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "read error";
-        return std::nullopt;
-    }
-    return ss.str();
+    if (in.bad()) return fail("read error");
+    std::string text = ss.str();
+    // The file may have grown since it was measured.
+    if (text.size() > maxBytes)
+        return fail(fmt::format("is too large (more than {} bytes)", maxBytes));
+    return text;
+}
+
+std::string Files::TempPathOf(const std::string& path) {
+    const fs::path target(path);
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
 }
 
 void Files::WriteAtomic(const std::string& path, const std::string& data) {
-    std::error_code ec;
+    auto fail = [&](const std::string& reason) { throw IoError(path + ": " + reason); };
     const fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) throw IoError(path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const int savedErrno = errno;
-    std::fclose(f);
-    if (!written || !flushed) {
-        std::remove(temp.c_str());
-        throw IoError(path + ": " + std::strerror(savedErrno));
+    if (path.empty() || !target.has_filename()) fail("not a file name");
+    if (target.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec)
+            fail("cannot create the folder " + target.parent_path().string() + ": " + ec.message());
+    }
+    // Never write through a link or into a device or folder: only a regular file is replaced.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) fail("is a symbolic link; not replacing it");
+        if (S_ISDIR(st.st_mode)) fail("is a directory");
+        if (!S_ISREG(st.st_mode))
+            fail("is not a regular file (a device or a pipe); not replacing it");
+    } else if (errno != ENOENT) {
+        fail(std::strerror(errno));
+    }
+    const std::string temp = TempPathOf(path);
+    // A stale temporary file (a save killed half-way) is removed; so is anything else by that name.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+        fail("cannot remove " + temp + ": " + std::strerror(errno));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) fail(std::strerror(errno));
+    size_t done = 0;
+    int savedErrno = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            savedErrno = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!savedErrno && ::fsync(fd) != 0) savedErrno = errno;
+    if (::close(fd) != 0 && !savedErrno) savedErrno = errno;
+    if (savedErrno) {
+        ::unlink(temp.c_str());
+        fail(std::strerror(savedErrno));
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const int renameErrno = errno;
-        std::remove(temp.c_str());
-        throw IoError(path + ": " + std::strerror(renameErrno));
+        ::unlink(temp.c_str());
+        fail(std::strerror(renameErrno));
     }
     // The rename itself lives in the folder; sync it so a power cut cannot undo the save.
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";

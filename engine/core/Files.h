@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,11 +38,18 @@ public:
 
 class Files {
 public:
-    // Reads a whole file; none when it cannot be read (the reason goes to *error).
-    static std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+    // Reads a whole file; none when it cannot be read, is not a regular file or holds more than
+    // maxBytes (the reason goes to *error).
+    static std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                              size_t maxBytes = SIZE_MAX);
     // Writes a whole file through a temporary file and a rename, so a crash never leaves half
-    // a file. Creates missing parent folders. Throws IoError on failure.
+    // a file. The temporary file has a fixed name beside the target (TempPathOf), so a process
+    // killed mid-save leaves at most that one file, which the next save replaces. Creates
+    // missing parent folders. Refuses a target that exists and is not a regular file (a
+    // directory, a device, a symbolic link). Throws IoError naming the file and the OS reason.
     static void WriteAtomic(const std::string& path, const std::string& data);
+    // The temporary file WriteAtomic writes before renaming it to `path`.
+    static std::string TempPathOf(const std::string& path);
     static bool Exists(const std::string& path);
 };
 

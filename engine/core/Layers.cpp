@@ -86,4 +86,18 @@ const Json& Layers::Settings() {
     return Table().settings;
 }
 
+void Codec<LayerMask>::Read(const Json& j, LayerMask& v, ReadContext& c) {
+    if (!j.is_array()) return Codec<uint32_t>::Read(j, v.value, c);
+    uint32_t bits = 0;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ReadContext::Scope scope(c, "[" + std::to_string(i) + "]");
+        if (!j[i].is_string())
+            return c.Error("expected a layer name, got " + detail::JsonTypeName(j[i]));
+        const int layer = Layers::NameToLayer(j[i].get<std::string>());
+        if (layer < 0) return c.Error("no layer is named \"" + j[i].get<std::string>() + "\"");
+        bits |= 1u << static_cast<uint32_t>(layer);
+    }
+    v.value = bits;
+}
+
 }  // namespace engine

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/FieldsFwd.h"
-#include "engine/core/JsonFwd.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -33,6 +32,21 @@ public:
 
 private:
     static void EnsureLoaded();
+};
+
+// A bit per object layer. Read from a number or from a list of layer names
+// (["UI", "Player"]), so that a template or scene can say which layers a camera draws
+// without knowing their indices; an unknown name is an error.
+struct LayerMask {
+    uint32_t value = 0xFFFFFFFFu;
+    LayerMask(uint32_t bits = 0xFFFFFFFFu) : value(bits) {}
+    operator uint32_t() const { return value; }
+};
+
+template <>
+struct Codec<LayerMask> {
+    static void Read(const Json& j, LayerMask& v, ReadContext& c);
+    static Json Write(const LayerMask& v) { return v.value; }
 };
 
 }  // namespace engine

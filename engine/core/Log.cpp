@@ -1,11 +1,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/CaptureSink.h"
 #include "engine/core/ConsoleSink.h"
+#include "engine/core/CountingSink.h"
 #include "engine/core/FileSink.h"
 #include "engine/core/ScopedLogCapture.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -32,10 +37,28 @@ const char* Prefix(LogLevel level) {
 }  // namespace
 
 void ConsoleSink::Write(const LogEntry& entry) {
+    if (entry.level < level_) return;
     std::fprintf(stderr, "%s%s\n", Prefix(entry.level), entry.text.c_str());
 }
 
-FileSink::FileSink(const std::string& path) { file_ = std::fopen(path.c_str(), "ab"); }
+void CountingSink::Write(const LogEntry& entry) {
+    const auto i = static_cast<size_t>(entry.level);
+    if (i < counts_.size()) counts_[i].fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t CountingSink::Count(LogLevel level) const {
+    const auto i = static_cast<size_t>(level);
+    return i < counts_.size() ? counts_[i].load(std::memory_order_relaxed) : 0;
+}
+
+FileSink::FileSink(const std::string& path) {
+    // Appends only to a regular file: never through a link, never into a device.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file_ = ::fdopen(fd, "ab"))) ::close(fd);
+}
 
 FileSink::~FileSink() {
     if (file_) std::fclose(file_);

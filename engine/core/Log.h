@@ -1,6 +1,8 @@
 #pragma once
 #include <fmt/format.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -100,7 +100,40 @@ std::optional<long long> EnumInfo::ValueOf(std::string_view name) const {
     return std::nullopt;
 }
 
+namespace {
+
+// The first byte at which arrays and objects nest deeper than `limit`, or npos. The parser and
+// the readers that walk the result recurse, so a hostile file must be refused before them.
+size_t TooDeepAt(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 Json ParseJson(const std::string& text, std::string* error) {
+    if (const size_t at = TooDeepAt(text, kMaxJsonDepth); at != std::string::npos) {
+        if (error)
+            *error = "not valid JSON: arrays and objects nest deeper than " +
+                     std::to_string(kMaxJsonDepth) + " levels (at byte " + std::to_string(at) + ")";
+        return Json(Json::value_t::discarded);
+    }
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -13,14 +13,18 @@ void Input::OnInput() {
     if (backend_) backend_->Poll(incoming_);
     incoming_.insert(incoming_.end(), injected_.begin(), injected_.end());
     injected_.clear();
-    for (const InputEvent& e : incoming_) Apply(e);
+    for (const InputEvent& e : incoming_) {
+        if (observer_) observer_(e);
+        Apply(e);
+    }
 }
 
 void Input::BeginFrame() {
     frameEvents_.clear();
     std::fill(down_.begin(), down_.end(), false);
     std::fill(up_.begin(), up_.end(), false);
-    touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Pointer& p) { return !p.pressed; }),
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Pointer& p) { return !p.pressed; }),
                    touches_.end());
     auto reset = [](Pointer& p) {
         p.delta = {0, 0};
@@ -34,9 +38,15 @@ void Input::BeginFrame() {
 void Input::Apply(const InputEvent& e) {
     using T = InputEvent::Type;
     switch (e.type) {
-        case T::KeyDown: return SetKey(e.key, true);
-        case T::KeyUp: return SetKey(e.key, false);
-        case T::ReleaseAll: return ReleaseAll();
+        case T::KeyDown:
+            return SetKey(e.key, true);
+        case T::KeyUp:
+            return SetKey(e.key, false);
+        case T::ReleaseAll:
+            return ReleaseAll();
+        case T::PadStick:
+            padStick_ = e.position;
+            return;
         case T::PointerDown: {
             Pointer* p = PointerById(e.pointerId);
             // A second down without an up (a lost event) ends the first press.
@@ -83,13 +93,16 @@ Pointer* Input::PointerById(int id) {
     return nullptr;
 }
 
-const Pointer* Input::FindPointer(int id) const { return const_cast<Input*>(this)->PointerById(id); }
+const Pointer* Input::FindPointer(int id) const {
+    return const_cast<Input*>(this)->PointerById(id);
+}
 
 Pointer& Input::Press(int id, Vec2 position) {
     Pointer* p = id == kMousePointerId ? &mouse_ : nullptr;
     if (!p) {
         // A finger lifted and put down again within one frame becomes a fresh touch.
-        touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [id](const Pointer& t) { return t.id == id; }),
+        touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                      [id](const Pointer& t) { return t.id == id; }),
                        touches_.end());
         touches_.push_back(Pointer{id});
         p = &touches_.back();
@@ -129,6 +142,7 @@ Vec2 Input::direction() const {
 }
 
 void Input::ReleaseAll() {
+    padStick_ = {0, 0};
     for (size_t i = 0; i < held_.size(); ++i)
         if (held_[i]) SetKey(static_cast<Key>(i), false);
     for (Pointer& t : touches_)

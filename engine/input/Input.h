@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,17 +12,27 @@ namespace engine {
 
 // Keys by physical position (named after a US layout), so WASD stays under the same fingers
 // on any layout.
-ENGINE_ENUM(Key, Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-            Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Up, Down, Left,
-            Right, Space, Return, Escape, Tab, Backspace, LeftShift, RightShift, LeftCtrl, RightCtrl,
-            LeftAlt, RightAlt, Count)
+ENGINE_ENUM(Key, Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y,
+            Z, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Up,
+            Down, Left, Right, Space, Return, Escape, Tab, Backspace, LeftShift, RightShift,
+            LeftCtrl, RightCtrl, LeftAlt, RightAlt, Count)
 
 // Pointer id of the mouse; touches have ids 0, 1, 2... (the lowest free one at touch-down).
 inline constexpr int kMousePointerId = -1;
 
 // One raw input event, in screen pixels with the origin at the bottom-left and y up.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, PointerCancel, KeyDown, KeyUp, ReleaseAll };
+    enum class Type {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        PointerCancel,
+        KeyDown,
+        KeyUp,
+        ReleaseAll,
+        // A game pad's left stick moved: `position` holds it in [-1, 1] (x right, y up).
+        PadStick
+    };
     Type type = Type::PointerMove;
     int pointerId = kMousePointerId;
     Vec2 position{0, 0};
@@ -66,16 +77,33 @@ public:
     void OnInput() override;
 
     void SetBackend(std::unique_ptr<InputBackend> backend) { backend_ = std::move(backend); }
+    // Called with every event that reaches the game (from the backend or injected), in the
+    // order they are applied; a recorder of runs listens here.
+    void SetObserver(std::function<void(const InputEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // Queues an event for the next input stage.
     void Inject(const InputEvent& e) { injected_.push_back(e); }
-    void InjectPointerDown(int id, Vec2 position) { Inject({InputEvent::Type::PointerDown, id, position}); }
-    void InjectPointerMove(int id, Vec2 position) { Inject({InputEvent::Type::PointerMove, id, position}); }
-    void InjectPointerUp(int id, Vec2 position) { Inject({InputEvent::Type::PointerUp, id, position}); }
+    void InjectPointerDown(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerDown, id, position});
+    }
+    void InjectPointerMove(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerMove, id, position});
+    }
+    void InjectPointerUp(int id, Vec2 position) {
+        Inject({InputEvent::Type::PointerUp, id, position});
+    }
     void InjectKey(Key key, bool down) {
-        Inject({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, kMousePointerId, {0, 0}, key});
+        Inject({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp,
+                kMousePointerId,
+                {0, 0},
+                key});
     }
 
+    void InjectPadStick(Vec2 stick) {
+        Inject({InputEvent::Type::PadStick, kMousePointerId, stick});
+    }
     // The pointer events of this frame in arrival order (moves of one pointer in a row are
     // merged into the last one); the UI event system walks these.
     const std::vector<InputEvent>& pointerEvents() const { return frameEvents_; }
@@ -99,7 +127,11 @@ public:
     // Arrows or WASD as a unit vector (x right, y up), or (0, 0) when none or opposite keys.
     Vec2 direction() const;
 
-    // Lets go of every key and pointer (focus lost, app sent to the background).
+    // The left stick of the game pads (the last one moved), in [-1, 1] each way; (0, 0) with
+    // no pad or a centred stick.
+    Vec2 padStick() const { return padStick_; }
+    // Lets go of every key and pointer and centres the pad stick (focus lost, app sent to the
+    // background).
     void ReleaseAll();
 
 private:
@@ -117,11 +149,13 @@ private:
 
     Scene* scene_;
     std::unique_ptr<InputBackend> backend_;
+    std::function<void(const InputEvent&)> observer_;
     std::vector<InputEvent> injected_;
     std::vector<InputEvent> incoming_;
     std::vector<InputEvent> frameEvents_;
     std::vector<Pointer> touches_;
     Pointer mouse_;
+    Vec2 padStick_{0, 0};
     uint64_t nextDownOrder_ = 1;
     KeyBits held_ = KeyBits(static_cast<size_t>(Key::Count), false);
     KeyBits down_ = KeyBits(static_cast<size_t>(Key::Count), false);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -31,8 +32,10 @@ public:
     CameraRenderType renderType = CameraRenderType::Base;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.05f, 0.05f, 0.08f, 1};
-    // Object layers drawn (bit per layer).
-    uint32_t cullingMask = 0xFFFFFFFFu;
+    // Object layers drawn (bit per layer; in JSON a number or a list of layer names). An
+    // Overlay camera over the world (the UI's) must name its own layers, or it draws the
+    // world a second time at its own scale.
+    LayerMask cullingMask = 0xFFFFFFFFu;
     // Whether the 2D light map is multiplied over this camera's picture (Base cameras only).
     bool lighting = true;
     // Where it draws; null is the screen.

@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <string>
+
+#include "engine/core/Files.h"
 
 #include "engine/render/ImageFile.h"
 #include "engine/render/Texture.h"
@@ -34,6 +37,40 @@ bool ImageFile::Load(const std::string& file, Image& out, std::string* error) {
     return true;
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string, so that the PNG reaches the disk
+// through the atomic file writer.
+SDL_RWops* StringWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        const auto size =
+            static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+        // Only asking where the end is can be answered; the stream never rewrites.
+        if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return size;
+        return SDL_SetError("cannot seek in a PNG being written");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)
+            ->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 bool ImageFile::SavePng(const std::string& file, const Image& image, std::string* error) {
     if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         if (error) *error = "the image is empty";
@@ -45,10 +82,19 @@ bool ImageFile::SavePng(const std::string& file, const Image& image, std::string
         if (error) *error = SDL_GetError();
         return false;
     }
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok && error) *error = IMG_GetError();
+    std::string png;
+    SDL_RWops* rw = StringWriter(png);
+    const bool encoded = rw && IMG_SavePNG_RW(s, rw, 1) == 0;
+    if (!encoded && error) *error = IMG_GetError();
     SDL_FreeSurface(s);
-    return ok;
+    if (!encoded) return false;
+    try {
+        Files::WriteAtomic(file, png);
+    } catch (const IoError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

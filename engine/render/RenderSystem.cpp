@@ -271,8 +271,14 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
                 q.texture = sprite->texture->Upload(*renderer_);
                 q.source = sprite->rect;
             }
-            q.dest = {baseX + static_cast<float>(cell.x) * cellW, baseY - static_cast<float>(cell.y + 1) * cellH, cellW,
-                      cellH};
+            // Each cell edge is rounded to a whole pixel once, from the same expression for both
+            // cells that share it: rounding each cell's position and size on its own (as the
+            // renderer would) leaves 1-pixel seams between columns and rows.
+            const float left = std::round(baseX + static_cast<float>(cell.x) * cellW);
+            const float right = std::round(baseX + static_cast<float>(cell.x + 1) * cellW);
+            const float top = std::round(baseY - static_cast<float>(cell.y + 1) * cellH);
+            const float bottom = std::round(baseY - static_cast<float>(cell.y) * cellH);
+            q.dest = {left, top, right - left, bottom - top};
             q.tint = Multiply(tile.color, r->color);
             // Row-major cell order keeps the sort deterministic among a map's own tiles.
             const uint64_t local = static_cast<uint64_t>(cell.y - y0) * static_cast<uint64_t>(x1 - x0 + 1) +

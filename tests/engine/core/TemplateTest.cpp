@@ -3,6 +3,7 @@
 
 #include "engine/core/JsonUtility.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"

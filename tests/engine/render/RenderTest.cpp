@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Light2D.h"
@@ -425,6 +426,61 @@ TEST_F(RenderTest, LitCamerasOfDifferentSizesKeepTheirLightMapsBetweenFrames) {
     EXPECT_EQ(counting.targetsMade, afterFirst);
     EXPECT_LE(afterFirst, 3);  // the mini camera's texture and one light map per size
     system().SetRenderer(renderer.get());
+}
+
+}  // namespace
+
+namespace {
+
+// Cells whose width in pixels is not whole (0.16 units at 100 pixels per unit and a camera
+// between pixels) still meet: no column or row of the background shows between them.
+TEST_F(RenderTest, TileCellsOfFractionalPixelSizeLeaveNoSeams) {
+    SceneObject* grid = scene->CreateObject("Grid");
+    grid->AddComponent<Grid>();
+    SceneObject* mapObject = scene->CreateObject("Floor", &grid->transform());
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    mapObject->AddComponent<TilemapRenderer>();
+    auto tile = std::make_shared<TileAsset>();
+    tile->color = kGreen;
+    for (int y = -8; y < 8; ++y)
+        for (int x = -8; x < 8; ++x) map->SetTile({x, y, 0}, tile);
+    for (const float size : {1.0f, 0.93f, 1.07f, 0.77f}) {
+        camera->orthographicSize = size;
+        camera->transform().SetPosition({0.0123f, -0.0371f, -10});
+        const Image img = Render();
+        int background = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (!Near(img.At(x, y), kGreen)) ++background;
+        EXPECT_EQ(background, 0) << "seams at orthographic size " << size;
+    }
+}
+
+// The UI's overlay camera names its layers: with the shipped scene's setting it draws nothing
+// of the world, where a camera with the default mask would draw the world a second time.
+TEST_F(RenderTest, AnOverlayCameraNamingItsLayersDrawsNoSecondWorld) {
+    Layers::Define(5, "UI");
+    SceneObject* o = scene->CreateObject("UICamera");
+    o->transform().SetPosition({0, 0, -10});
+    Camera* ui = o->AddComponent<Camera>();
+    ReadContext ctx("scene");
+    ReadFields(
+        FieldsOf<Camera>(), ui,
+        Json::parse(R"({"renderType": "Overlay", "orthographicSize": 2, "cullingMask": ["UI"]})"),
+        ctx, true);
+    ASSERT_TRUE(ctx.ok()) << ctx.ErrorText();
+    EXPECT_EQ(ui->cullingMask, 1u << 5);
+    camera->cameraStack.push_back(ui);
+    // A world sprite right of the centre: the base camera puts it at x 130..170; the overlay,
+    // at half the scale, would put a second copy at x 115..135.
+    AddSprite({0.5f, 0, 0}, SolidSprite(40, 40, Color::Red()));
+    Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 150, 100, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 120, 100, Color::Black()));
+    ui->cullingMask = 0xFFFFFFFFu;
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 120, 100, Color::Red())) << "the default mask draws the world again";
+    Layers::Reload();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"

@@ -40,7 +40,7 @@ TEST_F(ConsentTest, NoFileGivesTheSharedDefaultAndAcceptIsStored) {
 
 TEST_F(ConsentTest, FileContents) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"{}", false}, {R"({"tongyi":true,"other":1})", true}, {R"({"tongyi":"yes"})", false}, {R"( {"tongyi" : true} )", true}};
+        {"{}", false}, {R"({"tongyi":true,"other":1})", true}, {R"( {"tongyi" : true} )", true}};
     for (const auto& [text, flag] : cases) {
         engine::Files::WriteAtomic(shenchadata::GetFilePath(), text);
         auto record = shenchadata::LoadData();
@@ -50,15 +50,39 @@ TEST_F(ConsentTest, FileContents) {
 }
 
 TEST_F(ConsentTest, ABrokenFileAsksAgainWithAWarningAndIsKept) {
-    for (const std::string text : {"{\"tongyi\": tru", "[true]", ""}) {
+    // Each file and the reason the warning gives; all are treated as absent: the shared default.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"tongyi\": tru", "not valid JSON"},
+        {"[true]", "not a JSON object"},
+        {"", "not valid JSON"},
+        {"1", "not a JSON object"},
+        {R"({"tongyi": "yes"})", "tongyi is string, not true or false"},
+        {R"({"tongyi": 1})", "tongyi is number, not true or false"},
+        {R"({"tongyi": {}})", "tongyi is object, not true or false"},
+        {R"({"tongyi": null})", "tongyi is null, not true or false"},
+        {std::string(20000, '[') + std::string(20000, ']'), "nest deeper"},
+        {"{\"tongyi\":true" + std::string(shenchadata::kMaxFileSize, ' ') + "}", "too large"},
+    };
+    const auto fallback = ResourceManager::Load<shenchadata>("shenchadata");
+    for (const auto& [text, reason] : cases) {
         log->entries.clear();
         engine::Files::WriteAtomic(shenchadata::GetFilePath(), text);
         auto record = shenchadata::LoadData();
-        ASSERT_TRUE(record) << text;
-        EXPECT_FALSE(record->tongyi);
-        EXPECT_TRUE(log->Contains("asking again", engine::LogLevel::Warning)) << text;
+        EXPECT_EQ(record, fallback) << text.substr(0, 40);
+        EXPECT_TRUE(log->Contains("asking again", engine::LogLevel::Warning)) << text.substr(0, 40);
+        EXPECT_TRUE(log->Contains(reason)) << text.substr(0, 40) << " should say " << reason;
         EXPECT_EQ(engine::Files::ReadAll(shenchadata::GetFilePath()).value_or("gone"), text);
     }
+}
+
+TEST_F(ConsentTest, AFolderInThePlaceOfTheFileIsReportedAsOne) {
+    std::filesystem::create_directories(shenchadata::GetFilePath());
+    auto record = shenchadata::LoadData();
+    std::filesystem::remove(shenchadata::GetFilePath());
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->tongyi);
+    EXPECT_TRUE(log->Contains("asking again (is a directory)", engine::LogLevel::Warning));
+    EXPECT_FALSE(log->Contains("unexpected end of input"));
 }
 
 // Random bytes, biased toward the characters the grammars care about.

@@ -7,6 +7,7 @@
 #include "config/ResourceManager.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
+#include "core/ObjectPool.h"
 #include "core/XorShiftRandom.h"
 #include "core/event_manager.h"
 #include "engine/animation/AnimatorController.h"
@@ -131,7 +132,7 @@ TEST_F(GameManagerTest, AWaveDrawsItsSizeFromAClockSeededGenerator) {
     auto* playerObject = scene->CreateObject("player");
     Player* player = playerObject->AddComponent<Player>();
     player->nodePos = {3, 3};
-    registry->PlayerInstance = player;
+    registry->SetPlayerInstance(player);
     NodeBase* area = scene->CreateObject("area")->AddComponent<NodeBase>();
     MapDemo::nodes[{3, 3}] = area;
     auto* gm = MakeManager();
@@ -155,7 +156,7 @@ TEST_F(GameManagerTest, NextFloorHealsThreeTenthsAndResetReturnsThePlayer) {
     auto* gm = MakeManager();
     gm->FirstStartGame();
     gm->StartGame();
-    Player* player = registry->PlayerInstance;
+    Player* player = registry->PlayerInstance.get();
     ASSERT_TRUE(player);
     ASSERT_TRUE(registry->mapDemo);
     EXPECT_EQ(forms->shown.back(), "PlayerControlNode");
@@ -200,6 +201,10 @@ TEST_F(GameManagerTest, NextFloorHealsThreeTenthsAndResetReturnsThePlayer) {
     // The next run reuses the pooled player with its record.
     gm->StartGame();
     EXPECT_EQ(registry->PlayerInstance, player);
+    // A player gone back to the pool is never handed out, even before the registry is told.
+    Common::ObjectPool::Instance()->CollectObject(&player->sceneObject(), 0);
+    EXPECT_EQ(registry->PlayerInstance, nullptr);
+    EXPECT_EQ(registry->PlayerCharacter(), nullptr);
 }
 
 TEST_F(GameManagerTest, TheTimeTextIsAlwaysTheClockOfThatFrame) {

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/MyRandom.h"
 #include "core/XorShiftRandom.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Time.h"
 #include "support/SceneTest.h"
 
 TEST(XorShiftRandomTest, SeedOneGivesTheKnownFirstStates) {
@@ -99,3 +102,38 @@ TEST_F(IdTest, IdentifiersCountUpAndHoldersAreFoundById) {
     IDHolder::ClearIDHoldersList();
     EXPECT_EQ(IDHolder::GetSceneObjectWithID(1), nullptr);
 }
+
+namespace {
+
+// The first draw of each of ten waves two seconds apart, as a wave seeds its generator.
+std::vector<int> WaveDraws() {
+    std::vector<int> draws;
+    for (int wave = 0; wave < 10; ++wave) {
+        engine::Time::BeginFrame(2.0f);
+        draws.push_back(XorShiftRandom::FromClock().NextInt(2));
+    }
+    return draws;
+}
+
+// A seeded run's clock moves with game time: waves draw from different seeds, and a replay of
+// the same seed draws the same. A pinned clock gives every wave the same seed (for seeds 1 to 5
+// an empty wave every time), which is why seeded runs no longer pin it.
+TEST(SeededWavesTest, WavesVaryAndReplayExactly) {
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        engine::Time::Reset();
+        engine::Clock::Pin(engine::Clock::SeededStart(seed));
+        EXPECT_EQ(WaveDraws(), std::vector<int>(10, 0)) << "pinned, seed " << seed;
+
+        engine::Time::Reset();
+        engine::Clock::FollowGameTime(engine::Clock::SeededStart(seed));
+        const std::vector<int> first = WaveDraws();
+        EXPECT_NE(std::count(first.begin(), first.end(), 1), 0) << "seed " << seed;
+        engine::Time::Reset();
+        engine::Clock::FollowGameTime(engine::Clock::SeededStart(seed));
+        EXPECT_EQ(WaveDraws(), first) << "replay of seed " << seed;
+    }
+    engine::Clock::Unpin();
+    engine::Time::Reset();
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 
 #include "core/MonoSingleton.h"
 #include "core/Singleton.h"
+#include "core/GameEvents.h"
 #include "core/event_manager.h"
+#include "engine/core/Reflection.h"
 #include "support/SceneTest.h"
 
 namespace {
@@ -190,3 +192,31 @@ TEST_F(EventManagerTest, TimersFireOncePerFrameOnTheGameClock) {
 }
 
 }  // namespace
+
+namespace {
+class TypedListener : public engine::Component {
+public:
+    std::vector<float> hp;
+    int resets = 0;
+    void OnHp(const Bar& b) { hp.push_back(b.now); }
+    void OnReset() { ++resets; }
+};
+}  // namespace
+
+TEST_F(EventManagerTest, TypedEventsTravelUnderTheirNamesWithTheirPayloads) {
+    auto* l = scene->CreateObject("l")->AddComponent<TypedListener>();
+    Listen(GameEvents::HP, l, &TypedListener::OnHp);
+    Listen(GameEvents::Reset, l, &TypedListener::OnReset);
+    // Typed and untyped sides meet on the same bus names.
+    bus()->dispatch_event("HP", Bar{100, 40});
+    Dispatch(GameEvents::HP, Bar{100, 30});
+    bus()->dispatch_event("Reset");
+    Dispatch(GameEvents::Reset);
+    EXPECT_EQ(l->hp, (std::vector<float>{40, 30}));
+    EXPECT_EQ(l->resets, 2);
+    // A payload of the wrong type is a clear error, and a destroyed receiver is skipped.
+    EXPECT_THROW(bus()->dispatch_event("HP", std::string("x")), std::invalid_argument);
+    engine::SceneObject::Destroy(&l->sceneObject());
+    scene->FlushDestroys();
+    EXPECT_NO_THROW(Dispatch(GameEvents::HP, Bar{1, 1}));
+}

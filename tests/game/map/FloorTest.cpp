@@ -208,7 +208,10 @@ TEST_F(FloorTest, ABadAreaGridIsAnErrorThatKeepsTheCurrentFloor) {
         int horizontal, release, startX, startY;
     };
     // A one-area grid could never place the door; the others put the start outside.
-    for (Case c : {Case{1, 1, 0, 0}, Case{7, 7, 7, 3}, Case{7, 7, 3, -1}, Case{0, 7, 0, 3}}) {
+    // Sizes from a hostile template would overflow the area count or exhaust memory.
+    for (Case c : {Case{1, 1, 0, 0}, Case{7, 7, 7, 3}, Case{7, 7, 3, -1}, Case{0, 7, 0, 3},
+                   Case{2000000000, 7, 3, 3}, Case{7, 2000000000, 3, 3}, Case{65536, 65536, 3, 3},
+                   Case{MapDemo::kMaxGridSide + 1, 7, 3, 3}, Case{-7, 7, 3, 3}}) {
         map->horizontal = c.horizontal;
         map->release = c.release;
         map->startX = c.startX;
@@ -217,6 +220,18 @@ TEST_F(FloorTest, ABadAreaGridIsAnErrorThatKeepsTheCurrentFloor) {
         EXPECT_EQ(map->tilemap->tileCount(), cells);
         EXPECT_EQ(MapDemo::nodes.size(), 18u);
         EXPECT_EQ(map->Storey, storey);
+    }
+    map->horizontal = map->release = 7;
+    map->startX = map->startY = 3;
+    map->tileNum = MapDemo::kMaxTileNum + 1;
+    EXPECT_THROW(map->RandomMap(), std::invalid_argument);
+    EXPECT_EQ(map->tilemap->tileCount(), cells);
+    map->horizontal = 2000000000;
+    try {
+        map->RandomMap();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(),
+                     "MapDemo: the area grid is 2000000000 x 7; each side must be 1 to 64");
     }
     map->tileNum = 0;
     EXPECT_THROW(map->GetPositionArea({0, 0, 0}), std::logic_error);

@@ -44,8 +44,10 @@ protected:
 
     engine::SceneObject* Enemy(const std::string& name) {
         engine::SceneObject* o = scene->CreateObject(name);
-        o->AddComponent<TestEnemy>();
         o->AddComponent<PathFinder>();
+        o->AddComponent<engine::CircleCollider2D>();
+        // Triggers and route checks need only the character and its path finder.
+        o->AddComponent<TestEnemy>();
         return o;
     }
 };
@@ -72,7 +74,8 @@ TEST_F(NodesTest, SpawnChoiceFallsBackToTheFirstLinkedNeighbourOnly) {
     up->monsters[0]->transform().SetPosition({-3, 0.5f, 0});
     home->Next[0] = up;
     EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({3, 3}, Identity), up->monsters[0]);
-    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({6, 6}, Identity), nullptr) << "no such area";
+    EXPECT_EQ(CreateMonsterNode::GetCanCreateMonsterNode({6, 6}, Identity), nullptr)
+        << "no such area";
 }
 
 TEST_F(NodesTest, SpawnChoiceThroughTheMainCameraPicksAPointOutOfView) {
@@ -107,7 +110,7 @@ TEST_F(NodesTest, ConnectorsReportRoomsAndCorridorsToCharacters) {
     engine::SceneObject* enemy = Enemy("Bat");
     PathFinder* finder = enemy->GetComponent<PathFinder>();
     finder->SetNodePos({3, 4}, 2, {3, 4}, WayPos::House);
-    way->SetNextNode(*enemy);
+    way->OnTriggerBegin(*enemy->GetComponent<engine::Collider>());
     EXPECT_EQ(finder->Pos, Vec2i(3, 3));
     EXPECT_EQ(finder->lastNode, Vec2i(3, 4));
     EXPECT_EQ(finder->outorder, 0);
@@ -115,14 +118,14 @@ TEST_F(NodesTest, ConnectorsReportRoomsAndCorridorsToCharacters) {
     EXPECT_TRUE(log->Contains("Bat处于:(3, 3)房间"));
 
     finder->outorder = 3;
-    gallery->SetNextNode(*enemy);
+    gallery->OnTriggerBegin(*enemy->GetComponent<engine::Collider>());
     EXPECT_EQ(finder->outorder, 3) << "a corridor keeps the exit side";
     EXPECT_EQ(finder->wayPos, WayPos::Gallery);
     EXPECT_TRUE(log->Contains("Bat处于:(3, 3)走廊"));
 
     const size_t lines = log->entries.size();
     engine::SceneObject* rock = scene->CreateObject("Rock");
-    way->SetNextNode(*rock);
+    way->OnTriggerBegin(*rock->AddComponent<engine::CircleCollider2D>());
     EXPECT_EQ(log->entries.size(), lines) << "bodies without a character are ignored";
 }
 
@@ -133,16 +136,30 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     // One free enemy under the key, made from a template of the test's own.
     engine::ReadContext ctx("enemy");
     auto enemyTemplate = engine::ObjectTemplate::Parse(
-        engine::Json::parse(R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"}]})"), "Enemy", ctx);
+        engine::Json::parse(
+            R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"},
+                 {"type": "MovementController"}, {"type": "AnimationController"}],
+                "children": [{"name": "Sprite", "components": [{"type": "SpriteRenderer"}]},
+                             {"name": "Aim", "components": [{"type": "MoveAroundPoint"}],
+                              "children": [{"name": "Gun", "children": [{"name": "firePos"}]}]}]})"),
+        "Enemy", ctx);
     ASSERT_TRUE(enemyTemplate) << ctx.ErrorText();
     Common::ObjectPool* pool = Common::ObjectPool::Instance();
-    pool->CollectObject(pool->CreateObject("EnemyUnderTest", enemyTemplate.get(), {0, 0, 0}, {0, 0, 0}), 0);
+    pool->CollectObject(
+        pool->CreateObject("EnemyUnderTest", enemyTemplate.get(), {0, 0, 0}, {0, 0, 0}), 0);
 
     CreateMonsterNode* point = area->monsters.back();
     auto attributes = std::make_shared<CharacterAttributes>();
-    EXPECT_EQ(area->CreateMonster(nullptr, attributes, "EnemyUnderTest"), nullptr) << "no spawn point: skipped";
+    EXPECT_EQ(area->CreateMonster(nullptr, attributes, "EnemyUnderTest"), nullptr)
+        << "no spawn point: skipped";
+    EXPECT_EQ(area->CreateMonster(point, attributes, "EnemyUnderTest"), nullptr)
+        << "no health or speed: the enemy cannot be set up";
+    EXPECT_TRUE(pool->FindUsableObject("EnemyUnderTest")) << "the rejected enemy is back in the pool";
     EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
-    TestEnemy* enemy = area->CreateMonster(point, attributes, "EnemyUnderTest");
+    attributes->MaxHealth = attributes->Health = 20;
+    attributes->MoveSpeed = 0.3f;
+    TestEnemy* enemy =
+        dynamic_cast<TestEnemy*>(area->CreateMonster(point, attributes, "EnemyUnderTest"));
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->characterAttributes, attributes);
     EXPECT_EQ(enemy->transform().parent(), &area->transform());
@@ -151,7 +168,12 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     EXPECT_EQ(finder->Pos, Vec2i(4, 3));
     EXPECT_EQ(finder->lastNode, Vec2i(4, 3));
     EXPECT_EQ(finder->wayPos, WayPos::House);
-    EXPECT_EQ(GlobalSetting::Instance()->EnemyList.at(enemy->ID()), enemy);
+    EXPECT_EQ(GlobalSetting::Instance()->EnemyList.at(enemy->ID()).get(),
+              static_cast<ICharacter*>(enemy));
+    // An enemy back in the pool can never be reached through the table, even before its entry goes.
+    pool->CollectObject(&enemy->sceneObject(), 0);
+    EXPECT_EQ(GlobalSetting::Instance()->EnemyList.at(enemy->ID()).get(), nullptr);
+    EXPECT_EQ(GlobalSetting::Instance()->LiveEnemyCount(), 0u);
     // The next floor takes the enemy back with its area and empties the table.
     Generate(2);
     EXPECT_FALSE(enemy->sceneObject().activeSelf());
@@ -250,7 +272,8 @@ TEST_F(NodesTest, InteractablesAnnounceEnterAndLeave) {
 }
 
 // A moving body on a layer, with a circle of a third of a cell.
-engine::SceneObject* Walker(engine::Scene& scene, const char* name, const char* layer, Vec3 at, engine::Vec2 velocity) {
+engine::SceneObject* Walker(engine::Scene& scene, const char* name, const char* layer, Vec3 at,
+                            engine::Vec2 velocity) {
     engine::SceneObject* o = scene.CreateObject(name);
     o->SetLayer(engine::Layers::NameToLayer(layer));
     o->transform().SetPosition(at);
@@ -265,8 +288,8 @@ TEST_F(NodesTest, ShippedConnectorsReportAWalkUpTheCorridor) {
     Generate(1);
     ASSERT_NE(MapDemo::FindNode(3, 3)->Next[0], nullptr);
     engine::SceneObject* enemy = Walker(*scene, "Climber", "Enemies", {0.08f, 0.4f, 0}, {0, 1.5f});
-    enemy->AddComponent<TestEnemy>();
     PathFinder* finder = enemy->AddComponent<PathFinder>();
+    enemy->AddComponent<TestEnemy>();
     finder->SetNodePos({3, 3}, 0, {3, 3}, WayPos::House);
     Frames(60);
     EXPECT_GT(enemy->transform().position().y, 9 * 0.16f);
@@ -282,8 +305,10 @@ TEST_F(NodesTest, TheShippedDoorIsReachedByThePlayerOnly) {
     Generate(1);
     int events = 0;
     event_manager::Instance()->add_event_listener(
-        "InteractiveButtonActive", on_event_handler([&](const std::string&, const std::any&) { ++events; }));
-    const engine::Vec3 door = map->tilemap->CellToWorld({-15, -15, 0}) + engine::Vec3(0.08f, 0.08f, 0);
+        "InteractiveButtonActive",
+        on_event_handler([&](const std::string&, const std::any&) { ++events; }));
+    const engine::Vec3 door =
+        map->tilemap->CellToWorld({-15, -15, 0}) + engine::Vec3(0.08f, 0.08f, 0);
     Walker(*scene, "Bat", "Enemies", door + engine::Vec3(-0.4f, 0, 0), {1, 0});
     Frames(30);
     EXPECT_EQ(events, 0);

@@ -1,0 +1,67 @@
+#include "characters/DamagePopup.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/GlobalSetting.h"
+#include "core/ObjectPool.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+ENGINE_REGISTER_COMPONENT(DamagePopup, "DamagePopup");
+
+void DamagePopup::Reflect(engine::Fields<DamagePopup>& f) {
+    f.Field("moveYDistance", &DamagePopup::moveYDistance)
+        .Field("duration", &DamagePopup::duration)
+        .Field("damageText", &DamagePopup::damageText);
+}
+
+void DamagePopup::OnCreate() {
+    if (!damageText) damageText = GetComponentInChildren<engine::ui::Text>(true);
+}
+
+void DamagePopup::ShowDamage(float damageAmount) {
+    if (!damageText) return;
+    engine::Color color{1, 0, 0, 1};
+    if (damageAmount < 0) {
+        color = {0, 1, 0, 1};
+        damageAmount = -damageAmount;
+    }
+    damageText->color = color;
+    damageText->text = fmt::format("{}", static_cast<long long>(std::trunc(damageAmount)));
+    MoveAndFade();
+}
+
+void DamagePopup::MoveAndFade() {
+    engine::ui::Text* label = damageText;
+    engine::Tweens::Float(
+        *label, [label] { return label->color.a; }, [label](float a) { label->color.a = a; }, 0,
+        duration)
+        .SetEase(engine::Ease::InExpo);
+    engine::SceneObject* self = &sceneObject();
+    engine::Tweens::MoveY(transform(), transform().position().y + moveYDistance, duration)
+        .SetEase(engine::Ease::OutQuad)
+        .OnComplete([self] { Common::ObjectPool::Instance()->CollectObject(self); });
+    OnLateUpdate();
+}
+
+void DamagePopup::OnLateUpdate() {
+    if (!damageText) return;
+    const engine::Camera* camera = GlobalSetting::Instance()->MainCamera;
+    auto* rect = damageText->GetComponent<engine::ui::RectTransform>();
+    const engine::ui::Canvas* canvas = damageText->GetComponentInParent<engine::ui::Canvas>();
+    if (!camera || !rect || !canvas) return;
+    const engine::Vec3 screen = camera->WorldToScreenPoint(transform().position());
+    const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
+    // The label is anchored at the canvas's bottom-left, so its position is the screen point
+    // in canvas units.
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->anchoredPosition = {screen.x / scale, screen.y / scale};
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+namespace engine::ui {
+class Text;
+class RectTransform;
+class Canvas;
+}  // namespace engine::ui
+
+// A floating number over a character: red for damage, green for healing; it rises, fades and
+// goes back to the pool. The label lives on a small overlay canvas of its own that the popup
+// keeps over its world position.
+class DamagePopup : public engine::Component {
+public:
+    // Finds the label among the children when not set.
+    void OnCreate() override;
+    void ShowDamage(float damageAmount);
+    void MoveAndFade();
+    // Keeps the label over the popup's world position on the main camera.
+    void OnLateUpdate() override;
+
+    static void Reflect(engine::Fields<DamagePopup>& f);
+
+    float moveYDistance = 0.2f;
+    float duration = 0.5f;
+    engine::ui::Text* damageText = nullptr;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+
+#include "map/ICharacter.h"
+
+// What a spawn point needs of the enemy it creates: take the attribute copy, initialise.
+class IMonster : public ICharacter {
+public:
+    virtual void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) = 0;
+    // False when the enemy cannot be set up (bad attributes or template); the spawner then
+    // gives no enemy.
+    virtual bool Init() = 0;
+};

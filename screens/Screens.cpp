@@ -1,0 +1,169 @@
+#include "screens/Screens.h"
+
+#include "config/shenchadata.h"
+#include "core/GameEvents.h"
+#include "core/SoundManager.h"
+#include "engine/app/Application.h"
+#include "engine/app/FrameLoop.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "progression/LevelUPBase.h"
+#include "screens/IGameFlow.h"
+#include "ui/HierarchyHelper.h"
+#include "ui/LauguageMgr.h"
+
+ENGINE_REGISTER_COMPONENT(shencha, "shencha");
+ENGINE_REGISTER_COMPONENT(GameStart, "GameStart");
+ENGINE_REGISTER_COMPONENT(BackButton, "BackButton");
+ENGINE_REGISTER_COMPONENT(Over, "Over");
+ENGINE_REGISTER_COMPONENT(LeveLUPNode, "LeveLUPNode");
+ENGINE_REGISTER_COMPONENT(ChoiceDialogUI, "ChoiceDialogUI");
+
+namespace {
+
+IGameFlow* Flow() {
+    IGameFlow* flow = IGameFlow::Installed();
+    if (!flow) engine::Log::Error("screens: no game flow controller is installed");
+    return flow;
+}
+
+// A text of the language table, or `fallback` when the table has none (the table logs that).
+std::string TextOr(const std::string& id, const std::string& fallback) {
+    std::optional<std::string> text = Quorvel::LauguageMgr::GetInstance()->ShowText(id);
+    return text ? *text : fallback;
+}
+
+}  // namespace
+
+void shencha::Reflect(engine::Fields<shencha>& f) {
+    f.Base<Quorvel::BaseUIForms>()
+        .Field("tongyi", &shencha::tongyi)
+        .Field("jvjue", &shencha::jvjue);
+}
+
+void shencha::Init() {
+    std::shared_ptr<shenchadata> t = shenchadata::LoadData();
+    // The screen opens once per launch; a second opening must not stack a second set of handlers.
+    if (tongyi) {
+        tongyi->onClick.RemoveAllListeners();
+        tongyi->onClick.AddListener([this, t] {
+            shenchadata record = t ? *t : shenchadata();
+            record.tongyi = true;
+            try {
+                record.SaveData();
+                if (t) t->tongyi = true;
+            } catch (const engine::IoError& e) {
+                // The player agreed: play now, and ask again next launch.
+                engine::Log::Error("shencha: cannot store the consent: {}", e.what());
+            }
+            if (IGameFlow* flow = Flow()) flow->FirstStartGame();
+            CloseOrReturnUIForms();
+        });
+    }
+    if (jvjue) {
+        jvjue->onClick.RemoveAllListeners();
+        jvjue->onClick.AddListener([] { engine::Application::Quit(); });
+    }
+}
+
+void GameStart::Reflect(engine::Fields<GameStart>& f) {
+    f.Base<Quorvel::BaseUIForms>().Field("Start", &GameStart::Start);
+}
+
+void GameStart::Init() {
+    BaseUIForms::Init();
+    if (Start) return;
+    Start = sceneObject().GetComponentInChildren<engine::ui::Button>(true);
+    if (!Start) return;
+    Start->onClick.AddListener([this] {
+        CloseOrReturnUIForms();
+        if (IGameFlow* flow = Flow()) flow->StartGame();
+    });
+}
+
+void BackButton::Init() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->Stop();
+    if (button) return;
+    button = GetComponent<engine::ui::Button>();
+    if (button) button->onClick.AddListener([] { Dispatch(GameEvents::Reset); });
+}
+
+void Over::Reflect(engine::Fields<Over>& f) {
+    f.Base<Quorvel::BaseUIForms>().Field("BackButton", &Over::BackButton);
+}
+
+void Over::Init() {
+    Dispatch(GameEvents::Stop, true);
+    if (BackButton) return;
+    BackButton = sceneObject().GetComponentInChildren<::BackButton>(true);
+    if (BackButton) BackButton->Init();
+}
+
+void LeveLUPNode::Reflect(engine::Fields<LeveLUPNode>& f) {
+    f.Base<Quorvel::BaseUIForms>()
+        .Field("LevelUPBase1", &LeveLUPNode::LevelUPBase1)
+        .Field("LevelUPBase2", &LeveLUPNode::LevelUPBase2)
+        .Field("LevelUPBase3", &LeveLUPNode::LevelUPBase3);
+}
+
+void LeveLUPNode::Init() {
+    LevelUPBase::OfferChoices({LevelUPBase1, LevelUPBase2, LevelUPBase3});
+    for (LevelUPBase* card : {LevelUPBase1, LevelUPBase2, LevelUPBase3})
+        if (card && card->data) DescribeCard(*card);
+}
+
+void LeveLUPNode::DescribeCard(LevelUPBase& card) {
+    const std::string equipment(engine::EnumName(card.EquipMentname));
+    const std::string kind(engine::EnumName(card.upgradeType));
+    engine::SceneObject* root = &card.sceneObject();
+    if (auto* label =
+            Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Text>(root, "EquipText"))
+        label->text = TextOr("Equip_" + equipment, equipment);
+    if (auto* label =
+            Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Text>(root, "TypeText"))
+        label->text = TextOr("Upgrade_" + kind, kind);
+    // Icons come from the sheet when it is there; without it the flat colour stays.
+    auto icon = [&](const char* child, int cell) {
+        auto* image =
+            Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Image>(root, child);
+        if (!image) return;
+        engine::ReadContext ctx;
+        if (auto sprite = engine::Sprite::Load("sprites/ui/Icons#" + std::to_string(cell), ctx)) {
+            image->sprite = sprite;
+            image->color = engine::Color::White();
+        }
+    };
+    icon("EquipIcon", static_cast<int>(card.EquipMentname) - 1);
+    icon("TypeIcon", 5 + static_cast<int>(card.upgradeType));
+}
+
+void ChoiceDialogUI::Reflect(engine::Fields<ChoiceDialogUI>& f) {
+    f.Base<Quorvel::BaseUIForms>()
+        .Field("ChoiceTrue", &ChoiceDialogUI::ChoiceTrue)
+        .Field("ChoiceFalse", &ChoiceDialogUI::ChoiceFalse)
+        .Field("Text", &ChoiceDialogUI::Text);
+}
+
+void ChoiceDialogUI::Init() {
+    BaseUIForms::Init();
+    auto bind = [this](const char* child, int32_t choice) -> engine::ui::Button* {
+        engine::Transform* node = transform().Find(child);
+        engine::ui::Button* b =
+            node ? node->sceneObject().GetComponentInChildren<engine::ui::Button>(true) : nullptr;
+        if (b)
+            b->onClick.AddListener([this, choice] {
+                if (on_Event_Handler) on_Event_Handler(choice);
+            });
+        return b;
+    };
+    if (!ChoiceTrue) ChoiceTrue = bind("ChoiceTrue", 1);
+    if (!ChoiceFalse) ChoiceFalse = bind("ChoiceFalse", -1);
+    if (!Text) Text = sceneObject().GetComponentInChildren<engine::ui::Text>(true);
+    if (Text) Text->text = "选择";
+}

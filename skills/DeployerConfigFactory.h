@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skills/SelectorsAndEffects.h"
+
+// Makes selectors and effects by class name ("{0}AttackSelector", "{0}ImapactEffect",
+// "{0}FinshEffect"), one shared instance per class for the whole game.
+class DeployerConfigFactory {
+public:
+    // The selector of selectorType[num], or nullptr.
+    static IAttackSelector* CreateAttackSelector(int num, const SkillData& data);
+    // One entry per imapactType (nullptr for an unknown class); `present` false when the
+    // record names none.
+    static std::vector<IImapactEffect*> CreateImactEffects(int num, const SkillData& data,
+                                                           bool* present = nullptr);
+    static std::vector<IFinshEffect*> CreateFinshEffects(const SkillData& data);
+
+    // The shared instance of `className` as a T, or nullptr when the class is unknown or is
+    // not a T.
+    template <class T>
+    static T* CreateObject(const std::string& className) {
+        auto it = cache().find(className);
+        if (it == cache().end()) it = cache().emplace(className, Make(className)).first;
+        return dynamic_cast<T*>(it->second.get());
+    }
+
+    // Whether a class of that name can be made.
+    static bool Knows(const std::string& className);
+
+private:
+    struct Instance {
+        virtual ~Instance() = default;
+    };
+    template <class C>
+    struct Holder : Instance, C {};
+    static std::unique_ptr<Instance> Make(const std::string& className);
+    static std::map<std::string, std::unique_ptr<Instance>>& cache();
+};
