@@ -1,12 +1,20 @@
 // The game executable: a window on desktops and phones, or headless frames for bots and CI.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "app/InputLog.h"
+#include "app/RunDriver.h"
+#include "app/RunSummary.h"
+#include "core/PlayerSettings.h"
+#include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/HeadlessRunner.h"
@@ -23,8 +31,10 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/EventSystem.h"
@@ -40,14 +50,84 @@ struct Options {
     std::string scene = "scenes/Main";
     std::string logLevel = "warning";
     std::string screenshot;
+    // "WxH" in pixels; the screenshot's size and the screen the UI lays out for.
+    std::string screenshotSize = "1280x720";
+    bool autoplay = false;
+    std::string record;
+    std::string replay;
 };
+
+// Frames between two state digests of a recording.
+constexpr int64_t kCheckEvery = 300;
+constexpr float kHeadlessFrameTime = 1.0f / 60;
+
+std::string VersionText() {
+    return fmt::format("lanternfall-{}", LF_VERSION);
+}
+
+// Plays headless frames with the bot, a recording or a replay around them; the exit code.
+int RunHeadless(engine::FrameLoop& loop, RunDriver& driver, const Options& o,
+                const InputLog* replay, InputLog* recording, float frameTime) {
+    const auto frames = static_cast<int64_t>(std::ceil(o.seconds / frameTime - 1e-9));
+    FrameTimes times;
+    size_t nextCheck = 0;
+    int64_t ran = 0;
+    while (ran < frames && !engine::Application::quitRequested()) {
+        const auto start = std::chrono::steady_clock::now();
+        loop.Tick(frameTime);
+        times.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++ran;
+        if (ran % kCheckEvery != 0) continue;
+        const std::string digest = StateDigest();
+        if (recording) recording->checks.push_back({ran, digest});
+        if (!replay) continue;
+        while (nextCheck < replay->checks.size() && replay->checks[nextCheck].frame < ran)
+            ++nextCheck;
+        if (nextCheck < replay->checks.size() && replay->checks[nextCheck].frame == ran &&
+            replay->checks[nextCheck].digest != digest) {
+            fmt::print(stderr,
+                       "lanternfall: {}: the replay no longer matches this game from frame {} on "
+                       "(recorded by {}, "
+                       "playing on {})\n",
+                       o.replay, ran, replay->version, VersionText());
+            return 1;
+        }
+    }
+    const std::string summary = RunSummaryText(engine::Time::time(), ran);
+    if (o.autoplay || replay || recording) {
+        fmt::print("{}", summary);
+        fmt::print("{}\n", times.Text());
+    } else {
+        fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n",
+                   ran, engine::Time::time(), loop.scene().objectCount());
+    }
+    if (replay && replay->summary != summary) {
+        fmt::print(
+            stderr,
+            "lanternfall: {}: the replay ended with another summary than it was recorded with\n",
+            o.replay);
+        return 1;
+    }
+    if (recording) {
+        recording->summary = summary;
+        try {
+            engine::Files::WriteAtomic(o.record, recording->ToText());
+        } catch (const std::exception& e) {
+            fmt::print(stderr, "lanternfall: cannot write the recording: {}\n", e.what());
+            return 1;
+        }
+        fmt::print("lanternfall: recorded {} events to {}\n", recording->events.size(), o.record);
+    }
+    (void)driver;
+    return 0;
+}
 
 // Draws the scene once into an offscreen surface and writes it as a PNG; false with the reason
 // printed.
-bool SaveScreenshot(engine::Scene& scene, const std::string& file) {
+bool SaveScreenshot(engine::Scene& scene, const std::string& file, int width, int height) {
     std::unique_ptr<engine::Renderer> renderer;
     try {
-        renderer = engine::SdlRenderer::Offscreen(1280, 720);
+        renderer = engine::SdlRenderer::Offscreen(width, height);
     } catch (const std::exception& e) {
         fmt::print(stderr, "lanternfall: cannot render the screenshot: {}\n", e.what());
         return false;
@@ -109,10 +189,48 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene resource to load (default scenes/Main)");
     cli.add_option("--log-level", o.logLevel, "info, warning (default), error or off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
-    cli.add_option("--screenshot", o.screenshot,
-                   "After the headless frames, render the scene offscreen and save it as this PNG file");
+    cli.add_option(
+        "--screenshot", o.screenshot,
+        "After the headless frames, render the scene offscreen and save it as this PNG file");
+    cli.add_option("--screenshot-size", o.screenshotSize,
+                   "Size of the screenshot as WxH pixels (default 1280x720)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A bot plays through injected input (headless or in the window)");
+    cli.add_option("--record", o.record, "Write the run's inputs to this file (a replay)");
+    cli.add_option("--replay", o.replay, "Play a recorded run back (headless or in the window)");
     CLI11_PARSE(cli, argc, argv);
+    if (!o.replay.empty() && (o.autoplay || !o.record.empty())) {
+        fmt::print(stderr,
+                   "lanternfall: --replay plays a recording; it cannot be combined with --autoplay "
+                   "or --record\n");
+        return 2;
+    }
+    std::optional<InputLog> replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        replay = InputLog::Load(o.replay, &error);
+        if (!replay) {
+            fmt::print(stderr, "lanternfall: {}\n", error);
+            return 2;
+        }
+        if (o.seed && *o.seed != replay->seed) {
+            fmt::print(stderr, "lanternfall: {} was recorded with seed {}, not {}\n", o.replay,
+                       replay->seed, *o.seed);
+            return 2;
+        }
+        o.seed = replay->seed;
+        if (cli.count("--seconds") == 0) o.seconds = replay->seconds;
+    }
+    // A recording replays exactly only from a known seed.
+    if (!o.record.empty() && !o.seed) o.seed = 1;
     if (!o.screenshot.empty()) o.headless = true;
+    int shotWidth = 0, shotHeight = 0;
+    if (std::sscanf(o.screenshotSize.c_str(), "%dx%d", &shotWidth, &shotHeight) != 2 ||
+        shotWidth <= 0 || shotHeight <= 0) {
+        fmt::print(stderr, "lanternfall: --screenshot-size wants WxH, such as 2400x1080\n");
+        return 2;
+    }
+    if (!o.screenshot.empty()) engine::Screen::SetSize(shotWidth, shotHeight);
 
     // Errors are counted even when the console shows fewer lines, so the exit code tells.
     const engine::LogLevel shown = ParseLevel(o.logLevel);
@@ -151,14 +269,32 @@ int main(int argc, char** argv) {
     // Pointer and key events reach the UI through the event system in every mode; only a
     // window has a device to read them from (headless runs inject them).
     scene.GetSystem<engine::ui::EventSystem>();
+    PlayerSettings::LoadCurrent();
+
+    RunDriver& driver = scene.GetSystem<RunDriver>();
+    if (o.autoplay) driver.StartAutoplay(o.seed.value_or(1));
+    InputLog recording;
+    if (!o.record.empty()) {
+        recording.version = VersionText();
+        recording.seed = o.seed.value_or(1);
+        recording.frameTime = kHeadlessFrameTime;
+        recording.seconds = o.seconds;
+        recording.autoplay = o.autoplay;
+        driver.StartRecording(recording);
+    }
+    if (replay)
+        scene.GetSystem<engine::Input>().SetBackend(std::make_unique<ReplayBackend>(*replay));
 
     if (o.headless) {
-        engine::HeadlessRunner runner(loop);
-        const int64_t frames = runner.RunSeconds(o.seconds);
-        fmt::print("lanternfall: ran {} frames ({:.2f} s of game time), {} objects in the scene\n", frames,
-                   engine::Time::time(), scene.objectCount());
+        const float frameTime = replay ? replay->frameTime : kHeadlessFrameTime;
+        const int result = RunHeadless(loop, driver, o, replay ? &*replay : nullptr,
+                                       o.record.empty() ? nullptr : &recording, frameTime);
+        if (result != 0) {
+            ReportErrors(*counter);
+            return result;
+        }
         if (!o.screenshot.empty()) {
-            if (!SaveScreenshot(scene, o.screenshot)) {
+            if (!SaveScreenshot(scene, o.screenshot, shotWidth, shotHeight)) {
                 ReportErrors(*counter);
                 return 1;
             }
@@ -167,11 +303,28 @@ int main(int argc, char** argv) {
         return ReportErrors(*counter) ? 1 : 0;
     }
     // Declared after the scene's systems may hold it, destroyed before the window's renderer.
-    std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::ForWindow(window->nativeRenderer());
+    std::unique_ptr<engine::Renderer> renderer =
+        engine::SdlRenderer::ForWindow(window->nativeRenderer());
     scene.GetSystem<engine::RenderSystem>().SetRenderer(renderer.get());
     engine::Audio::OpenMixer();
-    scene.GetSystem<engine::Input>().SetBackend(engine::MakeSdlInputBackend(window->native()));
+    if (!replay)
+        scene.GetSystem<engine::Input>().SetBackend(engine::MakeSdlInputBackend(window->native()));
+    driver.escapeQuits = true;
+    // A window that loses the focus pauses the game until it comes back.
+    window->onFocusChanged = [](bool focused) {
+        engine::Time::SetTimeScale(focused ? 1.0f : 0.0f);
+    };
+    // Recorded, replayed and bot runs step fixed frames, so they replay exactly.
+    if (replay || o.autoplay || !o.record.empty()) window->fixedFrameTime = kHeadlessFrameTime;
     window->Run(loop);
+    if (!o.record.empty()) {
+        recording.summary = RunSummaryText(engine::Time::time(), driver.frame());
+        try {
+            engine::Files::WriteAtomic(o.record, recording.ToText());
+        } catch (const std::exception& e) {
+            fmt::print(stderr, "lanternfall: cannot write the recording: {}\n", e.what());
+        }
+    }
     scene.GetSystem<engine::RenderSystem>().SetRenderer(nullptr);
     return 0;
 }

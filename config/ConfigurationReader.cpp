@@ -8,13 +8,6 @@ namespace Common {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const char* space = " \t\n\r\f\v";
-    const size_t first = s.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
 // The first and second parts of a line split at every `sep`; false when it has no `sep`.
 bool SplitPair(const std::string& line, char sep, std::string& first, std::string& second) {
     const size_t at = line.find(sep);
@@ -36,32 +29,45 @@ std::optional<std::string> ConfigurationReader::GetconfigFile(const std::string&
     return engine::Files::ReadAll(path);
 }
 
-void ConfigurationReader::Reader(const std::string& fileContent, const std::function<void(const std::string&)>& handler) {
+std::string ConfigurationReader::Trim(const std::string& s) {
+    const char* space = " \t\n\r\f\v";
+    const size_t first = s.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+void ConfigurationReader::Reader(const std::string& fileContent,
+                                 const std::function<void(const std::string&)>& handler) {
     ResourceManager::Reader(fileContent, handler);
 }
 
 void SectionedConfigurationParser::BuildMap(const std::string& raw) {
-    const std::string line = Trim(raw);
+    const std::string line = ConfigurationReader::Trim(raw);
     if (line.empty()) return;
     if (line[0] == '[') {
-        if (line.size() < 2) throw ConfigurationError("a section header needs a name: \"" + line + "\"");
+        if (line.size() < 2)
+            throw ConfigurationError("a section header needs a name: \"" + line + "\"");
         mainKey = line.substr(1, line.size() - 2);
         if (!Map.emplace(mainKey, std::map<std::string, std::string>{}).second)
             throw ConfigurationError("the section \"" + mainKey + "\" appears twice");
         hasSection = true;
         return;
     }
-    if (!hasSection) throw ConfigurationError("an entry before the first section: \"" + line + "\"");
+    if (!hasSection)
+        throw ConfigurationError("an entry before the first section: \"" + line + "\"");
     std::string key, value;
-    if (!SplitPair(line, '>', key, value)) throw ConfigurationError("an entry without \">\": \"" + line + "\"");
+    if (!SplitPair(line, '>', key, value))
+        throw ConfigurationError("an entry without \">\": \"" + line + "\"");
     if (!Map[mainKey].emplace(key, value).second)
         throw ConfigurationError("the key \"" + key + "\" appears twice in [" + mainKey + "]");
 }
 
 void FlatConfigurationParser::BuildMap(const std::string& line) {
     std::string key, value;
-    if (!SplitPair(line, '=', key, value)) throw ConfigurationError("a line without \"=\": \"" + line + "\"");
-    if (!Map.emplace(key, value).second) throw ConfigurationError("the key \"" + key + "\" appears twice");
+    if (!SplitPair(line, '=', key, value))
+        throw ConfigurationError("a line without \"=\": \"" + line + "\"");
+    if (!Map.emplace(key, value).second)
+        throw ConfigurationError("the key \"" + key + "\" appears twice");
 }
 
 }  // namespace Common

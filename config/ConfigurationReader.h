@@ -20,7 +20,10 @@ public:
     // "文件不存在".
     static std::optional<std::string> GetconfigFile(const std::string& filename);
     // Calls handler with each line, split as the resource index files are.
-    static void Reader(const std::string& fileContent, const std::function<void(const std::string&)>& handler);
+    static void Reader(const std::string& fileContent,
+                       const std::function<void(const std::string&)>& handler);
+    // The line without white space at either end (the sectioned grammar's first step).
+    static std::string Trim(const std::string& s);
 };
 
 // Sections of key and value text: [Section] headers, then "key>value" lines (neither part

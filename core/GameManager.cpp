@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <cmath>
 
+#include "ai/EnemyKinds.h"
 #include "characters/CameraManager.h"
 #include "characters/CharacterAttributes.h"
 #include "characters/Player.h"
@@ -223,7 +224,9 @@ void GameManager::SpawnEnemy(NodeBase& area, std::shared_ptr<CharacterAttributes
     ICharacter* player = GlobalSetting::Instance()->PlayerCharacter();
     if (!player) throw std::logic_error("GameManager: an enemy wave needs the player");
     CreateMonsterNode* point = CreateMonsterNode::GetCanCreateMonsterNode(*player);
-    area.CreateMonster(point, std::move(attributes), "TestEnemyTemplate");
+    // The attributes choose the template, and with it the enemy's machine.
+    const char* name = attributes ? AI::SFM::EnemyTemplateFor(*attributes) : "TestEnemyTemplate";
+    area.CreateMonster(point, std::move(attributes), name);
 }
 
 void GameManager::CollectBullets() {

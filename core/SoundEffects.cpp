@@ -4,16 +4,21 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 bool SoundEffects::Play(const std::string& name) {
-    const engine::AudioClip* clip = Clip(name);
-    if (!clip) return false;
-    engine::Audio::backend().Play(*clip, false, std::clamp(volume, 0.0f, 1.0f));
+    Effect* effect = Find(name);
+    if (!effect) return false;
+    const double now = engine::Time::unscaledTime();
+    // A clock that went back (a reset) does not hold the effect back.
+    if (now >= effect->lastPlayed && now - effect->lastPlayed < minInterval) return false;
+    effect->lastPlayed = now;
+    engine::Audio::backend().Play(*effect->clip, false, std::clamp(volume, 0.0f, 1.0f));
     return true;
 }
 
-const engine::AudioClip* SoundEffects::Clip(const std::string& name) {
-    if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
+SoundEffects::Effect* SoundEffects::Find(const std::string& name) {
+    if (auto it = effects_.find(name); it != effects_.end()) return &it->second;
     if (missing_.count(name)) return nullptr;
     engine::ReadContext ctx("SoundEffects");
     auto clip = engine::AudioClip::Load("Audio/Sfx/" + name, ctx);
@@ -22,5 +27,7 @@ const engine::AudioClip* SoundEffects::Clip(const std::string& name) {
         engine::Log::Warning("SoundEffects: no effect \"{}\": {}", name, ctx.ErrorText());
         return nullptr;
     }
-    return (clips_[name] = std::move(clip)).get();
+    Effect& e = effects_[name];
+    e.clip = std::move(clip);
+    return &e;
 }

@@ -51,7 +51,7 @@ public:
     void OnEquip(ICharacter& character) override;
     void Attack(ICharacter& character) override;
     void LevelUp() override;
-    static void Reflect(engine::Fields<BolletFlyEquiipment>&) {}
+    static void Reflect(engine::Fields<BolletFlyEquiipment>& f) { f.Base<EquipmentBase>(); }
 };
 
 // Bullets at the player whose light can grow.
@@ -70,7 +70,7 @@ public:
     void OnEquip(ICharacter& character) override;
     void Attack(ICharacter& character) override;
     void LevelUp() override;
-    static void Reflect(engine::Fields<TestEquipment>&) {}
+    static void Reflect(engine::Fields<TestEquipment>& f) { f.Base<EquipmentBase>(); }
 };
 
 // A ring of objects orbiting the player.

@@ -49,15 +49,19 @@ void shencha::Reflect(engine::Fields<shencha>& f) {
 
 void shencha::Init() {
     std::shared_ptr<shenchadata> t = shenchadata::LoadData();
+    // Where the consent flag and the optional logs would go, so the player can check.
+    if (auto* folder = Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Text>(
+            &sceneObject(), "Folder"))
+        folder->text = "数据文件夹：" + engine::Paths::PersistentData();
     // The screen opens once per launch; a second opening must not stack a second set of handlers.
     if (tongyi) {
         tongyi->onClick.RemoveAllListeners();
         tongyi->onClick.AddListener([this, t] {
+            // A copy, so the shipped default record stays as it is for the process.
             shenchadata record = t ? *t : shenchadata();
             record.tongyi = true;
             try {
                 record.SaveData();
-                if (t) t->tongyi = true;
             } catch (const engine::IoError& e) {
                 // The player agreed: play now, and ask again next launch.
                 engine::Log::Error("shencha: cannot store the consent: {}", e.what());

@@ -35,6 +35,9 @@ public:
 
     engine::Vec2 shootAngle{1, 0};
     float durationTime = 0;
+
+private:
+    int wallLayer = -1;
 };
 
 // Stays in place and hurts everything within fanRadius on its layer every damegeCD seconds.

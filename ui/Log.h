@@ -36,6 +36,11 @@ public:
 
     // Reads "SysConfigInfo" again and empties the buffer (the first use does this itself).
     static void Reload();
+    // Forgets the configuration and the buffer; the next use reads the configuration (tests).
+    static void Reset() {
+        setUp_ = false;
+        _LiLogArray.clear();
+    }
 
     static State logState();
     static const std::string& logPath();

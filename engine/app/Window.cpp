@@ -102,7 +102,7 @@ void Window::Run(FrameLoop& loop) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = static_cast<float>((now - last) / freq);
         last = now;
-        loop.Tick(dt);
+        loop.Tick(fixedFrameTime > 0 ? fixedFrameTime : dt);
         if (renderer_) SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer_));
         if (vsync_) continue;
         // Without vsync from a renderer, pace at about 60 frames per second.

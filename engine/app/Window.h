@@ -23,6 +23,9 @@ public:
 
     // Called when the window gains (true) or loses (false) the keyboard focus, e.g. to pause.
     std::function<void(bool focused)> onFocusChanged;
+    // When positive, every frame advances the game by this many seconds (recorded and replayed
+    // runs); otherwise by the time that passed.
+    float fixedFrameTime = 0;
     // Switches between a window and the desktop-sized fullscreen (F11 does it too).
     void ToggleFullscreen();
     bool fullscreen() const { return fullscreen_; }

@@ -229,7 +229,7 @@ Samples RenderMusic() {
             Kick(loop, t0 + 2 * kBeat, 0.4f);
         }
         for (int beat = 0; beat < 4; ++beat)
-            Hat(loop, t0 + beat * kBeat + kBeat / 2, section == 0 ? 0.04f : 0.07f,
+            Hat(loop, t0 + beat * kBeat + kBeat / 2, section == 0 ? 0.02f : 0.035f,
                 7u + static_cast<uint32_t>(bar * 4 + beat));
         // A lantern-bearer's tune over the last pass: chord tones picked by a hash.
         if (section == 2) {

@@ -100,24 +100,27 @@ Canvas BarFill(Rgba dark, Rgba base, Rgba light) {
     return c;
 }
 
-Canvas JoystickBase() {
-    const int S = 64;
-    Canvas c(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float d = std::hypot(x + 0.5f - 32, y + 0.5f - 32);
-            if (d > 31.5f) continue;
-            Rgba p = WithAlpha(Hex("#14101C"), 120);
-            if (d > 29.5f)
-                p = WithAlpha(kInk, 220);
-            else if (d > 27.5f)
-                p = WithAlpha(y < 32 ? kGoldLight : kGold, 200);
-            else if (d > 26.5f)
-                p = WithAlpha(kInk, 180);
-            else if (std::fabs(d - 16) < 0.6f)
-                p = WithAlpha(Hex("#6A5A7A"), 90);
-            c.Set(x, y, p);
+// A round picture: `colour(x, y, d)` for each pixel within `radius` of the centre.
+template <class F>
+Canvas Round(int size, float radius, F&& colour) {
+    Canvas c(size, size);
+    const float centre = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre);
+            if (d <= radius) c.Set(x, y, colour(x, y, d));
         }
+    return c;
+}
+
+Canvas JoystickBase() {
+    Canvas c = Round(64, 31.5f, [](int, int y, float d) {
+        if (d > 29.5f) return WithAlpha(kInk, 220);
+        if (d > 27.5f) return WithAlpha(y < 32 ? kGoldLight : kGold, 200);
+        if (d > 26.5f) return WithAlpha(kInk, 180);
+        if (std::fabs(d - 16) < 0.6f) return WithAlpha(Hex("#6A5A7A"), 90);
+        return WithAlpha(Hex("#14101C"), 120);
+    });
     // Direction notches.
     const int notch[][2] = {{32, 5}, {32, 58}, {5, 32}, {58, 32}};
     for (auto& n : notch) c.FillRect(n[0] - 1, n[1] - 1, 2, 2, WithAlpha(kGoldLight, 220));
@@ -125,20 +128,12 @@ Canvas JoystickBase() {
 }
 
 Canvas JoystickKnob() {
-    const int S = 32;
-    Canvas c(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float d = std::hypot(x + 0.5f - 16, y + 0.5f - 16);
-            if (d > 15.5f) continue;
-            const float l = std::hypot(x + 0.5f - 12, y + 0.5f - 11) / 16;
-            Rgba p = Mix(Hex("#FFE8A8"), Hex("#B07A30"), std::clamp(l, 0.0f, 1.0f));
-            if (d > 13.5f)
-                p = kInk;
-            else if (d > 12.5f)
-                p = kGoldDark;
-            c.Set(x, y, p);
-        }
+    Canvas c = Round(32, 15.5f, [](int x, int y, float d) {
+        if (d > 13.5f) return kInk;
+        if (d > 12.5f) return kGoldDark;
+        const float l = std::hypot(x + 0.5f - 12, y + 0.5f - 11) / 16;
+        return Mix(Hex("#FFE8A8"), Hex("#B07A30"), std::clamp(l, 0.0f, 1.0f));
+    });
     c.FillRect(10, 9, 3, 2, Hex("#FFF8E0"));
     return c;
 }

@@ -1,0 +1,384 @@
+// Skill records, the skill system, deployers, selectors, effects and bullets on a small scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characters/AnimationController.h"
+#include "characters/AnimationEventsHandler.h"
+#include "characters/TestEnemy.h"
+#include "config/ResourceManager.h"
+#include "core/GameEvents.h"
+#include "core/IDFactory.h"
+#include "core/IDHolder.h"
+#include "engine/render/Light2D.h"
+#include "game/skills/SkillFixture.h"
+#include "skills/Bollet.h"
+#include "skills/DeployerConfigFactory.h"
+#include "skills/Deployers.h"
+#include "skills/SkillManager.h"
+
+namespace {
+
+// Templates every test can name: one per deployer kind and the two bullet kinds.
+class SkillsTest : public SkillTest {
+protected:
+    SkillsTest() {
+        Asset(
+            "Blow", "Skills/Blow.object.json",
+            R"({"name": "Blow", "components": [{"type": "TestEnemyAttackDeployer", "showTime": 0.3}]})");
+        Asset(
+            "Window", "Skills/Window.object.json",
+            R"({"name": "Window", "components": [{"type": "TestSkillDeployer", "onAttackCD": 1.0}]})");
+        Asset("Gun", "Skills/Gun.object.json",
+              R"({"name": "Gun", "components": [{"type": "CreateBolletSkillDeployer"}]})");
+        Asset("Ring", "Skills/Ring.object.json",
+              R"({"name": "Ring", "components": [{"type": "OrbitTargetSkillDeployer"}]})");
+        Asset(
+            "Bolt", "Skills/Bolt.object.json",
+            R"({"name": "Bolt", "components": [{"type": "BolletFly"}, {"type": "Light2D", "size": 0.3},
+                 {"type": "CircleCollider2D", "isTrigger": true, "radius": 0.05},
+                 {"type": "Rigidbody2D", "bodyType": "Kinematic"}]})");
+        Asset("Fire", "Skills/Fire.object.json",
+              R"({"name": "Fire", "components": [{"type": "ContinuouslyDamageBullet"}]})");
+    }
+
+    // A record asset `name` with the given JSON members over a melee-hit default.
+    std::shared_ptr<SkillData> Record(const std::string& name, const std::string& members) {
+        Asset(name, "Skills/" + name + ".asset.json",
+              R"({"type": "SkillData", "templateName": ["Blow"], "selectorType": ["Circle"],
+                  "imapactType": ["TestDealDameage"], "attackColiderSelectLayers": ["Enemies"],
+                  "fanRadius": 1, "damage": 10)" +
+                  (members.empty() ? "" : ", " + members) + "}");
+        auto r = ResourceManager::Load<SkillData>(name);
+        EXPECT_TRUE(r) << Errors();
+        return r;
+    }
+    template <class D>
+    D* Deployed(int id) {
+        engine::SceneObject* o = IDHolder::GetSceneObjectWithID(id);
+        return o ? o->GetComponent<D>() : nullptr;
+    }
+};
+
+TEST_F(SkillsTest, CopySharesTemplatesAndLayersOwnsTheRestAndResetsFlags) {
+    auto asset =
+        Record("Copied", R"("selectSelf": true, "Nodeployer": true, "bollet": {"speed": 3})");
+    asset->skillTemplate->resize(1);
+    SkillData copy(*asset);
+    EXPECT_TRUE(copy.skillTemplate.SharesWith(asset->skillTemplate));
+    EXPECT_TRUE(copy.attackColiderSelectLayers.SharesWith(asset->attackColiderSelectLayers));
+    EXPECT_FALSE(copy.selectSelf);
+    EXPECT_FALSE(copy.Nodeployer);
+    copy.damage += 5;
+    copy.bollet.speed += 1;
+    copy.templateName.push_back("Other");
+    copy.imapactType.clear();
+    EXPECT_EQ(asset->damage, 10);
+    EXPECT_EQ(asset->bollet.speed, 3);
+    EXPECT_EQ(asset->templateName.size(), 1u);
+    EXPECT_EQ(asset->imapactType.size(), 1u);
+    EXPECT_EQ(copy.Label(), "Skills/Copied") << "a copy names the record it came from";
+}
+
+TEST_F(SkillsTest, UseWithoutAnimationDeploysAtOnceAndUnknownIdDoesNothing) {
+    FakeCharacter* hero = MakeCharacter();
+    FakeCharacter* foe = MakeTarget({0.5f, 0, 0});
+    Frames(1);
+    auto melee = Record("Melee", R"("skillID": 1)");
+    SkillSystem* skills = hero->GetSkillSystem();
+    std::vector<std::shared_ptr<SkillData>> catalogue{melee};
+    skills->Init(&catalogue);
+
+    const int before = IDFactory::Count;
+    EXPECT_EQ(skills->AttackUseSkill(7), -1);
+    EXPECT_EQ(IDFactory::Count, before + 1) << "the use id is drawn even when the use fails";
+    EXPECT_EQ(foe->hits, 0);
+
+    const int id = skills->AttackUseSkill(1);
+    EXPECT_EQ(id, skills->SkillObjectID);
+    EXPECT_FLOAT_EQ(foe->health, 90);
+    auto* blow = Deployed<TestEnemyAttackDeployer>(id);
+    ASSERT_TRUE(blow);
+    EXPECT_NE(blow->skillData, melee) << "the live object works on its own copy";
+    Frames(30);
+    EXPECT_FALSE(blow->sceneObject().activeSelf()) << "the blow hides after its show time";
+    EXPECT_FLOAT_EQ(foe->health, 90) << "hit exactly once per deployment";
+}
+
+TEST_F(SkillsTest, UseWithAnimationDeploysAtTheEventAndFinishesAtFinsh) {
+    FakeCharacter* hero = MakeCharacter();
+    auto* body = scene->CreateObject("Body");
+    body->transform().SetParent(&hero->transform());
+    auto* events = body->AddComponent<AnimationEventsHandler>();
+    hero->animation = hero->sceneObject().AddComponent<AnimationController>();
+    FakeCharacter* foe = MakeTarget({0.5f, 0, 0});
+    Frames(1);
+    auto melee =
+        Record("Swing", R"("skillID": 1, "animationName": "Attack", "finshType": ["FsmWork"])");
+    SkillSystem* skills = hero->GetSkillSystem();
+    skills->animationEventsHandler = nullptr;
+    std::vector<std::shared_ptr<SkillData>> catalogue{melee};
+    skills->Init(&catalogue);
+    ASSERT_TRUE(events->attackHandler && events->finshHandler);
+
+    EXPECT_EQ(skills->AttackUseSkill(1), -1);
+    EXPECT_EQ(foe->hits, 0) << "nothing before the animation's event";
+    EXPECT_EQ(events->attackHandler(), skills->SkillObjectID);
+    EXPECT_FLOAT_EQ(foe->health, 90);
+    EXPECT_EQ(events->finshHandler(), -1);
+}
+
+TEST_F(SkillsTest, FsmWorkFinishSetsTheEnemyFlagOnly) {
+    auto* e = scene->CreateObject("Enemy")->AddComponent<TestEnemy>();
+    e->finsh = false;
+    SkillData data;
+    auto* effect = DeployerConfigFactory::CreateObject<IFinshEffect>("FsmWorkFinshEffect");
+    ASSERT_TRUE(effect);
+    effect->Execute(data, e);
+    EXPECT_TRUE(e->finsh);
+    effect->Execute(data, MakeCharacter());  // not an enemy: nothing
+    EXPECT_EQ(effect, DeployerConfigFactory::CreateObject<IFinshEffect>("FsmWorkFinshEffect"));
+}
+
+TEST_F(SkillsTest, PlacementsAndMissingFirePoint) {
+    FakeCharacter* hero = MakeCharacter("Hero", {1, 0, 0});
+    SkillSystem* skills = hero->GetSkillSystem();
+    auto atFire = Record("AtFire", R"("positionType": ["FirePos"])");
+    EXPECT_GT(skills->AttackUseSkill(atFire), 0);
+    auto* placed = Deployed<TestEnemyAttackDeployer>(skills->SkillObjectID);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->transform().parent()->sceneObject().name(), "FirePos");
+
+    auto facing = Record("Facing", R"("positionType": ["Transfrom"])");
+    skills->AttackUseSkill(facing);
+    auto* turned = Deployed<TestEnemyAttackDeployer>(skills->SkillObjectID);
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(std::abs(turned->transform().eulerAngles().y), 180, 0.01);
+
+    // A character without the fire point: a clear error, nothing taken from the pool.
+    engine::SceneObject* bare = scene->CreateObject("Bare");
+    bare->AddComponent<FakeCharacter>();
+    auto* bareSkills = bare->AddComponent<SkillSystem>();
+    bareSkills->Init(nullptr);
+    auto statick = Record("AtStatick", R"("positionType": ["StatickFirePos"])");
+    const size_t made = Common::ObjectPool::Instance()->ObjectsOf("Blow").size();
+    EXPECT_EQ(bareSkills->AttackUseSkill(statick), -1);
+    EXPECT_EQ(Common::ObjectPool::Instance()->ObjectsOf("Blow").size(), made);
+    EXPECT_NE(Errors().find("AtStatick\""), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("\"Bare\""), std::string::npos) << Errors();
+}
+
+TEST_F(SkillsTest, FaultyRecordsAreReportedByNameAndDoNothing) {
+    struct Case {
+        const char* name;
+        const char* members;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"BadSelector", R"("selectorType": ["Square"])", "SquareAttackSelector"},
+        {"BadEffect", R"("imapactType": ["Explode"])", "ExplodeImapactEffect"},
+        {"BadFinish", R"("finshType": ["Nope"])", "NopeFinshEffect"},
+        {"BadLayer", R"("attackColiderSelectLayers": ["Ghosts"])", "Ghosts"},
+        {"BadTemplate", R"("templateName": ["NoSuchThing"])", "NoSuchThing"},
+        {"NoDeployer", R"("templateName": ["Bolt"])", "no skill deployer"},
+        {"BadBullet", R"("templateName": ["Gun"], "bollet": {"name": "NoBullet"})", "NoBullet"},
+    };
+    FakeCharacter* hero = MakeCharacter();
+    FakeCharacter* foe = MakeTarget({0.2f, 0, 0});
+    Frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->entries.clear();
+        auto r = Record(c.name, c.members);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(hero->GetSkillSystem()->AttackUseSkill(r), -1);
+        const std::string errors = Errors();
+        EXPECT_NE(errors.find(std::string("Skills/") + c.name + "\""), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        hero->GetSkillSystem()->AttackUseSkill(r);  // reported once, not at every use
+        EXPECT_EQ(Errors(), errors);
+    }
+    EXPECT_EQ(foe->hits, 0);
+}
+
+TEST_F(SkillsTest, CircleAndFanSelection) {
+    FakeCharacter* hero = MakeCharacter();
+    auto* left = MakeTarget({-0.5f, 0, 0}, "Left");
+    auto* in = MakeTarget({std::cos(44 * 0.0174533f), std::sin(44 * 0.0174533f), 0}, "In44");
+    auto* out = MakeTarget({std::cos(46 * 0.0174533f), std::sin(46 * 0.0174533f), 0}, "Out46");
+    auto* onPoint = MakeTarget({0, 0, 0}, "OnPoint");
+    Frames(1);
+    auto circle = Record("Circ", R"("fanRadius": 1.2)");
+    hero->GetSkillSystem()->AttackUseSkill(circle);
+    for (auto* t : {left, in, out, onPoint})
+        EXPECT_FLOAT_EQ(t->health, 90) << t->sceneObject().name();
+
+    auto fan = Record("FanR", R"("selectorType": ["Fan"], "fanAngle": 90, "fanRadius": 1.2)");
+    hero->GetSkillSystem()->AttackUseSkill(fan);
+    EXPECT_FLOAT_EQ(in->health, 80);
+    EXPECT_FLOAT_EQ(out->health, 90);
+    EXPECT_FLOAT_EQ(left->health, 90);
+    EXPECT_FLOAT_EQ(onPoint->health, 80) << "a target on the fire point is always inside";
+    EXPECT_TRUE(log->Contains("角色:Hero击中了:In44"));
+}
+
+TEST_F(SkillsTest, FlatThenDistanceDamageOnEachTarget) {
+    for (auto [d, want] : {std::pair{0.0f, 10.0f}, {2.0f, 5.0f}, {3.5f, 3.0f}, {6.0f, 3.0f}})
+        EXPECT_FLOAT_EQ(TestDealDameageOnDistanceImapactEffect::DamageAt(d, 4, 10, 3), want) << d;
+
+    FakeCharacter* hero = MakeCharacter();
+    auto* foe = MakeTarget({2, 0, 0});
+    Frames(1);
+    auto both = Record("Both", R"("fanRadius": 4, "minDamage": 3,
+        "imapactType": ["TestDealDameage", "TestDealDameageOnDistance"])");
+    hero->GetSkillSystem()->AttackUseSkill(both);
+    EXPECT_EQ(foe->hits, 2);
+    EXPECT_FLOAT_EQ(foe->health, 100 - 10 - 5);
+}
+
+TEST_F(SkillsTest, PeriodicWindowTicksAtItsIntervalAndNotWhilePaused) {
+    FakeCharacter* hero = MakeCharacter();
+    auto* foe = MakeTarget({0.3f, 0, 0});
+    Frames(1);
+    auto window = Record("Win", R"("templateName": ["Window"], "damegeCD": 0.25, "damage": 1)");
+    hero->GetSkillSystem()->AttackUseSkill(window);
+    auto* d = Deployed<TestSkillDeployer>(hero->GetSkillSystem()->SkillObjectID);
+    ASSERT_TRUE(d);
+    Frames(1, 0.1f);
+    EXPECT_EQ(foe->hits, 1) << "the first tick comes on the first frame";
+    Dispatch(GameEvents::Stop, true);
+    Frames(20, 0.1f);
+    EXPECT_EQ(foe->hits, 1);
+    EXPECT_TRUE(d->onAttack) << "the window does not run down while paused";
+    Dispatch(GameEvents::Stop, false);
+    Frames(12, 0.1f);
+    // Ticks at 0, 0.3, 0.6, 0.9 of the 1-second window (0.1 s frames), then it closes.
+    EXPECT_EQ(foe->hits, 4);
+    EXPECT_FALSE(d->onAttack);
+    EXPECT_TRUE(d->sceneObject().activeSelf());
+}
+
+TEST_F(SkillsTest, BulletLightGrowsOnceQueued) {
+    FakeCharacter* hero = MakeCharacter();
+    auto gun = Record("GunRec", R"("templateName": ["Gun"], "imapactType": [], "durationTime": 5,
+        "bollet": {"name": "Bolt", "speed": 0})");
+    SkillSystem* skills = hero->GetSkillSystem();
+    skills->AttackUseSkill(gun);
+    auto* d = Deployed<CreateBolletSkillDeployer>(skills->SkillObjectID);
+    ASSERT_TRUE(d);
+    d->changeBolletLight = true;
+    d->changeBolletLightSize = 0.2f;
+    auto shoot = [&] {
+        d->DeloySkill();
+        auto objects = Common::ObjectPool::Instance()->ObjectsOf("Bolt");
+        return objects.back();
+    };
+    engine::SceneObject* first = shoot();
+    EXPECT_FLOAT_EQ(first->GetComponent<engine::Light2D>()->size, 0.5f);
+    EXPECT_FLOAT_EQ(first->GetComponent<engine::CircleCollider2D>()->radius, 0.5f);
+    EXPECT_EQ(first->transform().parent(), bullets);
+    engine::SceneObject* later = shoot();
+    EXPECT_FLOAT_EQ(later->GetComponent<engine::Light2D>()->size, 0.5f);
+    EXPECT_FLOAT_EQ(d->changeBolletLightSize, 0);
+}
+
+TEST_F(SkillsTest, OrbitLayoutDurationAndEarlyRedeploy) {
+    FakeCharacter* hero = MakeCharacter();
+    auto ring = Record("RingRec", R"("templateName": ["Ring"], "imapactType": [], "durationTime": 1,
+        "fanRadius": 2, "bollet": {"name": "Bolt", "move": false, "speed": 90, "shotGunBolletNum": 3})");
+    SkillSystem* skills = hero->GetSkillSystem();
+    skills->AttackUseSkill(ring);
+    auto* d = Deployed<OrbitTargetSkillDeployer>(skills->SkillObjectID);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->orbitingObjects.size(), 3u);
+    const engine::Vec3 want[] = {{2, 0, 0}, {-1, 1.7320508f, 0}, {-1, -1.7320508f, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const engine::Vec3 p = d->orbitingObjects[static_cast<size_t>(i)]->transform().position();
+        EXPECT_NEAR(p.x, want[i].x, 1e-4);
+        EXPECT_NEAR(p.y, want[i].y, 1e-4);
+    }
+    Frames(20);
+    const engine::Vec3 turned = d->orbitingObjects[0]->transform().position();
+    EXPECT_NEAR(turned.x, 2 * std::cos(30 * 0.0174533f), 1e-3)
+        << "90 degrees per second, counter-clockwise";
+    EXPECT_NEAR(turned.y, 2 * std::sin(30 * 0.0174533f), 1e-3);
+
+    // Laid out again before its time is up: the old ring goes back to the pool, each object once.
+    std::vector<engine::SceneObject*> old;
+    for (auto& o : d->orbitingObjects) old.push_back(o.get());
+    d->DeloySkill();
+    EXPECT_EQ(Active("Bolt"), 3) << "only the new ring is out";
+    EXPECT_EQ(Common::ObjectPool::Instance()->ObjectsOf("Bolt").size(), 3u)
+        << "the new ring reuses the old objects";
+    Frames(70);
+    EXPECT_EQ(Active("Bolt"), 0) << "a ring is collected when its duration is over";
+    EXPECT_TRUE(d->orbitingObjects.empty());
+
+    ring->bollet.shotGunBolletNum = 0;
+    skills->AttackUseSkill(ring);
+    auto* empty = Deployed<OrbitTargetSkillDeployer>(skills->SkillObjectID);
+    Frames(2, 0.25f);
+    EXPECT_FLOAT_EQ(empty->durationTime, 0.5f) << "an empty ring still runs its duration";
+}
+
+TEST_F(SkillsTest, FlyingBulletTravelsHitsTwoOnItsPathThenGoesBack) {
+    FakeCharacter* hero = MakeCharacter();
+    auto* a = MakeTarget({3, 0, 0}, "A");
+    auto* b = MakeTarget({6, 0, 0}, "B");
+    Frames(1);
+    auto gun = Record("Shot",
+                      R"("templateName": ["Gun"], "imapactType": [], "durationTime": 1, "damage": 7,
+        "bollet": {"name": "Bolt", "speed": 10})");
+    hero->GetSkillSystem()->AttackUseSkill(gun);
+    engine::SceneObject* bolt = Common::ObjectPool::Instance()->ObjectsOf("Bolt").at(0);
+    EXPECT_EQ(bolt->layer(), engine::Layers::NameToLayer("PlayerBollet"));
+    float last = 0;
+    for (int i = 0; i < 90 && bolt->activeSelf(); ++i) {
+        last = bolt->transform().position().x;
+        Frames(1);
+    }
+    EXPECT_FALSE(bolt->activeSelf());
+    EXPECT_NEAR(last, 10, 0.2f);
+    EXPECT_FLOAT_EQ(a->health, 93);
+    EXPECT_FLOAT_EQ(b->health, 93);
+}
+
+TEST_F(SkillsTest, BulletsFreezeOnStopAndEndAtAWall) {
+    FakeCharacter* hero = MakeCharacter();
+    engine::SceneObject* wall = scene->CreateObject("Wall");
+    wall->SetLayer(engine::Layers::NameToLayer("Wall"));
+    wall->transform().SetPosition({1, 0, 0});
+    wall->AddComponent<engine::CircleCollider2D>()->radius = 0.1f;
+    Frames(1);
+    auto gun = Record("ShotW", R"("templateName": ["Gun"], "imapactType": [], "durationTime": 5,
+        "bollet": {"name": "Bolt", "speed": 1})");
+    hero->GetSkillSystem()->AttackUseSkill(gun);
+    engine::SceneObject* bolt = Common::ObjectPool::Instance()->ObjectsOf("Bolt").at(0);
+    Dispatch(GameEvents::Stop, true);
+    Frames(30);
+    EXPECT_FLOAT_EQ(bolt->transform().position().x, 0);
+    Dispatch(GameEvents::Stop, false);
+    Frames(120);
+    EXPECT_FALSE(bolt->activeSelf()) << "stopped by the wall long before its lifetime";
+    EXPECT_LT(bolt->transform().position().x, 1);
+}
+
+TEST_F(SkillsTest, ContinuousDamageTicksAtItsIntervalThenGoesBack) {
+    FakeCharacter* hero = MakeCharacter();
+    auto* foe = MakeTarget({0.2f, 0, 0});
+    Frames(1);
+    auto fire =
+        Record("FireRec", R"("templateName": ["Gun"], "imapactType": [], "durationTime": 2.5,
+        "damegeCD": 1, "fanRadius": 0.5, "damage": 2, "bollet": {"name": "Fire", "Layer": "Enemies"})");
+    hero->GetSkillSystem()->AttackUseSkill(fire);
+    engine::SceneObject* flame = Common::ObjectPool::Instance()->ObjectsOf("Fire").at(0);
+    int frames = 0;
+    while (flame->activeSelf() && frames < 400) {
+        Frames(1, 0.01f);
+        ++frames;
+    }
+    EXPECT_EQ(foe->hits, 3);
+    EXPECT_NEAR(frames * 0.01f, 2.5f, 0.03f);
+}
+
+}  // namespace
