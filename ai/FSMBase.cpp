@@ -13,6 +13,7 @@
 #include "core/GlobalSetting.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(AI::SFM::FSMBase, "FSMBase");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/StateFactory.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_RECORD(AI::SFM::FsmStatesMap, "AI.SFM.FsmStatesMap");
 

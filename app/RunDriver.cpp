@@ -1,5 +1,6 @@
 #include "app/RunDriver.h"
 
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/input/Input.h"
 #include "screens/Screens.h"

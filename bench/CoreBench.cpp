@@ -9,6 +9,7 @@
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

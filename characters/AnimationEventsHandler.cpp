@@ -1,6 +1,7 @@
 #include "characters/AnimationEventsHandler.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(AnimationEventsHandler, "AnimationEventsHandler");
 

@@ -1,9 +1,9 @@
 #include "characters/CameraManager.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

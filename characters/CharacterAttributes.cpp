@@ -5,6 +5,7 @@
 #include "config/ResourceManager.h"
 #include "core/XorShiftRandom.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_RECORD(CharacterAttributes, "CharacterAttributes");
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 
 // The pieces of equipment by name; a member's name is also its template's resource name and
 // pool key. None stands for no equipment.

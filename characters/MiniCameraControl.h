@@ -4,7 +4,9 @@
 #include "core/MonoSingleton.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/RawImage.h"
 
 namespace engine {
 class Camera;

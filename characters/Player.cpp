@@ -22,8 +22,10 @@
 #include "core/IDHolder.h"
 #include "core/IFormService.h"
 #include "core/ObjectPool.h"
+#include "core/event_manager.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -32,6 +34,7 @@
 #include "engine/tilemap/Grid.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "map/MapDemo.h"
 
 ENGINE_REGISTER_COMPONENT(Player, "Player");

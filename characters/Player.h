@@ -7,8 +7,8 @@
 
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "map/ICharacter.h"
 #include "map/WayPos.h"

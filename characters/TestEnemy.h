@@ -6,8 +6,8 @@
 
 #include "characters/CharacterAttributes.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "map/IMonster.h"
 

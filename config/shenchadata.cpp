@@ -3,6 +3,7 @@
 #include "config/ResourceManager.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_RECORD(shenchadata, "shenchadata");
 

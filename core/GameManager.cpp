@@ -16,6 +16,7 @@
 #include "core/SoundManager.h"
 #include "core/XorShiftRandom.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"

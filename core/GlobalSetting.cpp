@@ -4,6 +4,7 @@
 #include "characters/Player.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "map/MapDemo.h"

@@ -6,7 +6,7 @@
 
 #include "core/LiveRef.h"
 #include "core/MonoSingleton.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Transform.h"
 
 class Player;

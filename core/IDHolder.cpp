@@ -1,5 +1,6 @@
 #include "core/IDHolder.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(IDHolder, "IDHolder");

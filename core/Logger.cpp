@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Logger, "Logger");
 

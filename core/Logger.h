@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
+#include "engine/core/Reflection.h"
 
 // Keeps diagnostic lines and writes them, when enabled, to
 // "game_log_yyyyMMdd_HHmmss.txt" in the persistent data folder as it is destroyed.

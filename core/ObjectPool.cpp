@@ -6,6 +6,7 @@
 #include "core/GlobalSetting.h"
 #include "core/IResetable.h"
 #include "core/TransformExtensions.h"
+#include "engine/core/Reflection.h"
 
 namespace Common {
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 
 ENGINE_REGISTER_COMPONENT(RoutinePool, "RoutinePool");

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/MonoSingleton.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 
 // Runs queued actions on the main thread, spread over frames, through at most

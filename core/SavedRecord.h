@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonUtility.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 

@@ -1,6 +1,7 @@
 #include "core/SoundManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(SoundManager, "SoundManager");

@@ -4,6 +4,7 @@
 #include "core/MonoSingleton.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reflection.h"
 
 // The game's one music channel: a looping sound source on the manager's own object.
 class SoundManager : public Common::MonoSingleton<SoundManager> {

@@ -1,6 +1,7 @@
 #include "map/Door.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(Door, "Door");
 

@@ -1,5 +1,6 @@
 #include "map/GalleryWay.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
 #include "map/AreaReport.h"
 #include "map/NodeBase.h"

@@ -4,6 +4,7 @@
 
 #include "core/GameEvents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_COMPONENT(InteractiveBase, "InteractiveBase");
 

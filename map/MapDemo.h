@@ -2,19 +2,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <queue>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/XorShiftRandom.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileAsset.h"
 #include "engine/tilemap/Tilemap.h"
+#include "map/CellTable.h"
 
 class NodeBase;
 
@@ -166,7 +166,8 @@ private:
     void RequireGrid() const;
     // Returns every node and its children to the pool and empties `nodes`.
     void CollectNodes();
-    // Steps 1 to 5 shared by RandomMap and Clear.
+    // Shared by RandomMap and Clear: empties the enemy table, returns the nodes to the pool,
+    // reseeds the random generator from the clock, clears the three tile maps and the flow field.
     void DiscardFloor();
     // Grows the areas; the floor dictionary holds them in creation order.
     void Grow(FloorDictionary& floor);
@@ -188,7 +189,13 @@ private:
     std::vector<PaintedStyle> lastStyles_;
     PaintedStyle painted_ = PaintedStyle::PlainRoom;
 
-    // Scratch of the flow field rebuild, kept to avoid allocating per rebuild.
+    // The flow field rebuild expands at most this many cells.
+    static constexpr int kMaxExpansions = 400;
+    // Cells a cave may hold (far more than its 13 x 13 interior and six door cells).
+    static constexpr uint32_t kMaxCaveCells = 1023;
+
+    // Scratch of the cave painting and the flow field rebuild, made once so that neither
+    // allocates per area or per rebuild.
     struct OpenEntry {
         int cost = 0;
         uint32_t order = 0;
@@ -199,19 +206,9 @@ private:
             return a.cost != b.cost ? a.cost > b.cost : a.order > b.order;
         }
     };
-    // One slot of the rebuild's table of discovered cells (open addressing by cell key).
-    struct DiscoveredCell {
-        bool used = false;
-        int key = 0;
-        PathNode node;
-    };
-    // The record of a discovered cell, or nullptr.
-    const PathNode* FindDiscovered(int key) const;
-    // Files a newly discovered cell; the key must be absent.
-    void AddDiscovered(int key, const PathNode& node);
-    void ClearDiscovered();
-
-    std::vector<DiscoveredCell> discovered_;
-    std::vector<uint32_t> discoveredUsed_;
+    CellTable<engine::Vec2i> caveCells_{kMaxCaveCells};
+    CellTable<engine::Vec2i> caveVisited_{kMaxCaveCells};
+    // A rebuild discovers the start cell and at most eight cells per expansion.
+    CellTable<PathNode> discovered_{1 + 8 * kMaxExpansions};
     std::vector<OpenEntry> open_;
 };

@@ -5,6 +5,7 @@
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/CreateMonsterNode.h"

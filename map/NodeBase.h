@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "map/MapDemo.h"
 
 class NodeWay;
@@ -29,7 +29,6 @@ public:
     std::vector<CreateMonsterNode*> monsters;
     // Side to opposite side.
     static inline const std::unordered_map<int, int> NextValueCache{{0, 2}, {1, 3}, {2, 0}, {3, 1}};
-    static inline int MonsterCount = 0;
 
     // Readies the node for area `p`: no spawn points, no neighbours, no connectors.
     void Init(engine::Vec2i p);

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 #include <stdexcept>
 
+#include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
 #include "map/AreaReport.h"
 #include "map/GalleryWay.h"

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "map/WayPos.h"
 
 class ICharacter;

@@ -4,6 +4,7 @@
 
 #include "core/ObjectPool.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "map/ICharacter.h"
 #include "progression/EquipmentBase.h"

@@ -8,6 +8,7 @@
 #include "core/IFormService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
 #include "engine/render/Light2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

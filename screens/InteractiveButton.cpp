@@ -1,6 +1,7 @@
 #include "screens/InteractiveButton.h"
 
 #include "core/GameEvents.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
 
 class InteractiveBase;
 namespace engine::ui {

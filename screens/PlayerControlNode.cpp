@@ -6,6 +6,7 @@
 #include "characters/Joystick.h"
 #include "characters/Player.h"
 #include "core/GlobalSetting.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "screens/HudWidgets.h"
 #include "screens/IGameFlow.h"

@@ -5,6 +5,7 @@
 #include "core/GameEvents.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

@@ -1,6 +1,7 @@
 #include "skills/SkillData.h"
 
 #include "engine/core/Codecs.h"
+#include "engine/core/Reflection.h"
 
 ENGINE_REGISTER_RECORD(SkillData, "SkillData");
 

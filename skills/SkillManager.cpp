@@ -9,6 +9,7 @@
 #include "core/ObjectPool.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "map/ICharacter.h"

@@ -8,6 +8,7 @@
 #include "core/MyRandom.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "map/ICharacter.h"
 #include "skills/DeployerConfigFactory.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ResourceManager.h"
+#include "engine/core/CaptureSink.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"

@@ -16,6 +16,7 @@
 #include "core/ObjectPool.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Clock.h"
+#include "engine/core/ConsoleSink.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

@@ -2,6 +2,7 @@
 
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "ui/HierarchyHelper.h"
 #include "ui/LauguageMgr.h"

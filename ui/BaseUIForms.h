@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Reflection.h"
 #include "ui/EventTriggerListener.h"
 #include "ui/ILogicUpdate.h"

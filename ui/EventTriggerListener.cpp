@@ -1,5 +1,6 @@
 #include "ui/EventTriggerListener.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 ENGINE_REGISTER_COMPONENT(Quorvel::EventTriggerListener, "EventTriggerListener");

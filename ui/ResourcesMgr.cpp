@@ -1,5 +1,6 @@
 #include "ui/ResourcesMgr.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 

@@ -8,6 +8,7 @@
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "ui/BaseUIForms.h"

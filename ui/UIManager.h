@@ -5,8 +5,8 @@
 
 #include "core/IFormService.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
 
 namespace Quorvel {
 

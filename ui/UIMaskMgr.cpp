@@ -1,5 +1,6 @@
 #include "ui/UIMaskMgr.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"

@@ -1,10 +1,12 @@
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
@@ -214,6 +216,10 @@ void AnimatorSystem::OnAnimate() {
         if (!a->isActiveAndEnabled()) continue;
         Guard("Animator", [&] { a->Advance(dt); });
     }
+}
+
+void Animator::Reflect(Fields<Animator>& f) {
+    f.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
 }
 
 }  // namespace engine

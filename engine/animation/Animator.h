@@ -10,7 +10,7 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -74,9 +74,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Animator>& f) {
-        f.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
-    }
+    static void Reflect(Fields<Animator>& f);
 
 private:
     struct Value {
@@ -101,21 +99,6 @@ private:
     std::unordered_set<std::string> unhandled_;
     std::vector<AnimationEventReceiver*> receivers_;
     Weak<SpriteRenderer> sprite_;
-};
-
-// Advances the enabled animators of a scene in the animate stage, in creation order.
-class AnimatorSystem : public SceneSystem {
-public:
-    explicit AnimatorSystem(Scene& scene) : scene_(scene) {}
-    void OnAnimate() override;
-    void Add(Animator& a);
-    void Remove(Animator& a);
-
-private:
-    Scene& scene_;
-    std::vector<Animator*> animators_;
-    std::vector<Animator*> scratch_;
-    bool sorted_ = true;
 };
 
 }  // namespace engine

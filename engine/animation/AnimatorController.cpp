@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {
@@ -141,5 +142,37 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
 }
 
 void AnimatorController::ClearCache() { Cache().clear(); }
+
+void AnimatorControllerParameter::Reflect(Fields<AnimatorControllerParameter>& f) {
+    f.Field("name", &AnimatorControllerParameter::name)
+        .Field("type", &AnimatorControllerParameter::type)
+        .Field("defaultFloat", &AnimatorControllerParameter::defaultFloat)
+        .Field("defaultBool", &AnimatorControllerParameter::defaultBool);
+}
+
+void AnimationEvent::Reflect(Fields<AnimationEvent>& f) {
+    f.Field("time", &AnimationEvent::time)
+        .Field("handler", &AnimationEvent::handler)
+        .Field("text", &AnimationEvent::text);
+}
+
+void DirectionalFrames::Reflect(Fields<DirectionalFrames>& f) {
+    f.Field("direction", &DirectionalFrames::direction).Field("frames", &DirectionalFrames::frames);
+}
+
+void AnimationClip::Reflect(Fields<AnimationClip>& f) {
+    f.Field("name", &AnimationClip::name)
+        .Field("frameRate", &AnimationClip::frameRate)
+        .Field("loop", &AnimationClip::loop)
+        .Field("frames", &AnimationClip::frames)
+        .Field("directions", &AnimationClip::directions)
+        .Field("events", &AnimationClip::events);
+}
+
+void AnimatorController::Reflect(Fields<AnimatorController>& f) {
+    f.Field("parameters", &AnimatorController::parameters)
+        .Field("clips", &AnimatorController::animationClips)
+        .Field("defaultState", &AnimatorController::defaultState);
+}
 
 }  // namespace engine

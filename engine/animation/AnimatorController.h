@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FieldsFwd.h"
+#include "engine/core/JsonFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/ReadContext.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -19,12 +21,7 @@ struct AnimatorControllerParameter {
     bool defaultBool = false;
     int nameHash = 0;
 
-    static void Reflect(Fields<AnimatorControllerParameter>& f) {
-        f.Field("name", &AnimatorControllerParameter::name)
-            .Field("type", &AnimatorControllerParameter::type)
-            .Field("defaultFloat", &AnimatorControllerParameter::defaultFloat)
-            .Field("defaultBool", &AnimatorControllerParameter::defaultBool);
-    }
+    static void Reflect(Fields<AnimatorControllerParameter>& f);
 };
 
 // At `time` seconds into its clip, calls the handler named `handler` with `text` on the
@@ -34,9 +31,7 @@ struct AnimationEvent {
     std::string handler;
     std::string text;
 
-    static void Reflect(Fields<AnimationEvent>& f) {
-        f.Field("time", &AnimationEvent::time).Field("handler", &AnimationEvent::handler).Field("text", &AnimationEvent::text);
-    }
+    static void Reflect(Fields<AnimationEvent>& f);
 };
 
 // Frames shown while the "Horizontal" and "Vertical" floats point closest to `direction`.
@@ -45,9 +40,7 @@ struct DirectionalFrames {
     std::vector<std::string> frames;
     std::vector<std::shared_ptr<Sprite>> sprites;  // resolved from `frames` at load
 
-    static void Reflect(Fields<DirectionalFrames>& f) {
-        f.Field("direction", &DirectionalFrames::direction).Field("frames", &DirectionalFrames::frames);
-    }
+    static void Reflect(Fields<DirectionalFrames>& f);
 };
 
 // A sequence of sprite frames at a frame rate, looping or holding its last frame, with events.
@@ -66,14 +59,7 @@ struct AnimationClip {
     // direction or a clip without sets); `lastSet` keeps the set chosen before.
     const std::vector<std::shared_ptr<Sprite>>& FramesFor(Vec2 direction, int& lastSet) const;
 
-    static void Reflect(Fields<AnimationClip>& f) {
-        f.Field("name", &AnimationClip::name)
-            .Field("frameRate", &AnimationClip::frameRate)
-            .Field("loop", &AnimationClip::loop)
-            .Field("frames", &AnimationClip::frames)
-            .Field("directions", &AnimationClip::directions)
-            .Field("events", &AnimationClip::events);
-    }
+    static void Reflect(Fields<AnimationClip>& f);
 };
 
 // The parameters and clips (one state per clip, named after it) of animators. Loaded from
@@ -101,11 +87,7 @@ public:
     static std::shared_ptr<AnimatorController> Load(const std::string& path, ReadContext& ctx);
     static void ClearCache();
 
-    static void Reflect(Fields<AnimatorController>& f) {
-        f.Field("parameters", &AnimatorController::parameters)
-            .Field("clips", &AnimatorController::animationClips)
-            .Field("defaultState", &AnimatorController::defaultState);
-    }
+    static void Reflect(Fields<AnimatorController>& f);
 };
 
 template <>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/app/HeadlessRunner.h"
 
 namespace engine {
 

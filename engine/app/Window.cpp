@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/Platform.h"
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
+#include "engine/core/ReadContext.h"
 
 namespace engine {
 

@@ -1,8 +1,10 @@
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -87,6 +89,13 @@ void AudioSystem::Remove(AudioSource& s) {
 void AudioSystem::OnUpdate() {
     const float dt = Time::unscaledDeltaTime();
     for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->Advance(dt);
+}
+
+void AudioSource::Reflect(Fields<AudioSource>& f) {
+    f.Field("clip", &AudioSource::clip)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("volume", &AudioSource::volume);
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -62,12 +62,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    static void Reflect(Fields<AudioSource>& f) {
-        f.Field("clip", &AudioSource::clip)
-            .Field("loop", &AudioSource::loop)
-            .Field("playOnAwake", &AudioSource::playOnAwake)
-            .Field("volume", &AudioSource::volume);
-    }
+    static void Reflect(Fields<AudioSource>& f);
 
 private:
     void ReleaseVoice();
@@ -76,19 +71,6 @@ private:
     int voice_ = -1;
     bool voiceLoops_ = false;
     bool awoken_ = false;
-};
-
-// Advances the clocks of the playing sources after the per-frame steps.
-class AudioSystem : public SceneSystem {
-public:
-    explicit AudioSystem(Scene& scene) : scene_(scene) {}
-    void OnUpdate() override;
-    void Add(AudioSource& s);
-    void Remove(AudioSource& s);
-
-private:
-    Scene& scene_;
-    std::vector<AudioSource*> sources_;
 };
 
 }  // namespace engine

@@ -1,4 +1,9 @@
 #include "engine/core/Log.h"
+#include "engine/core/CaptureSink.h"
+#include "engine/core/ConsoleSink.h"
+#include "engine/core/CountingSink.h"
+#include "engine/core/FileSink.h"
+#include "engine/core/ScopedLogCapture.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -27,49 +27,6 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-// Writes to stderr with a level prefix; lines below its own level are left out, so the log
-// may pass them on to other sinks (a counter) without showing them.
-class ConsoleSink : public LogSink {
-public:
-    explicit ConsoleSink(LogLevel level = LogLevel::Info) : level_(level) {}
-    void Write(const LogEntry& entry) override;
-
-private:
-    LogLevel level_;
-};
-
-// Counts the lines of each level (headless runs report their errors in the exit code).
-class CountingSink : public LogSink {
-public:
-    void Write(const LogEntry& entry) override;
-    size_t Count(LogLevel level) const;
-
-private:
-    std::array<std::atomic<size_t>, 3> counts_{};
-};
-
-// Appends to a file; opened once, flushed per line so a crash keeps what was logged.
-class FileSink : public LogSink {
-public:
-    explicit FileSink(const std::string& path);
-    ~FileSink() override;
-    void Write(const LogEntry& entry) override;
-    bool IsOpen() const { return file_ != nullptr; }
-
-private:
-    std::FILE* file_ = nullptr;
-};
-
-// Keeps every line in memory; tests read them back.
-class CaptureSink : public LogSink {
-public:
-    void Write(const LogEntry& entry) override { entries.push_back(entry); }
-    bool Contains(std::string_view text, LogLevel level) const;
-    bool Contains(std::string_view text) const;
-    size_t Count(std::string_view text) const;
-    std::vector<LogEntry> entries;
-};
-
 // The engine log. The level is checked before formatting, so disabled lines cost a compare.
 class Log {
 public:
@@ -102,18 +59,6 @@ public:
 
 private:
     static inline LogLevel level_ = LogLevel::Info;
-};
-
-// Installs a capture sink for the lifetime of the object (tests).
-class ScopedLogCapture {
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    CaptureSink& operator*() const { return *sink_; }
-    CaptureSink* operator->() const { return sink_.get(); }
-
-private:
-    std::shared_ptr<CaptureSink> sink_;
 };
 
 }  // namespace engine

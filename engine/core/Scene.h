@@ -10,91 +10,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/core/detail/HookList.h"
+#include "engine/core/detail/RoutineScheduler.h"
 
 namespace engine {
 
 class Scene;
-
-// A per-scene service the frame loop calls at its stages (physics world, animators, renderer).
-// Made on first use by Scene::GetSystem.
-class SceneSystem {
-public:
-    virtual ~SceneSystem() = default;
-    // Lower runs first within a stage.
-    virtual int order() const { return 0; }
-    // Stage 1: input and the UI event system.
-    virtual void OnInput() {}
-    // Stage 2, right after the components' per-frame steps.
-    virtual void OnUpdate() {}
-    // Stage 3, after routines: tweens.
-    virtual void OnTweens() {}
-    // Stage 4: one fixed step of `dt` seconds; may run several times per frame or none.
-    virtual void OnFixedStep(float dt) { (void)dt; }
-    // Stage 5, before the late per-frame step: animators.
-    virtual void OnAnimate() {}
-    // Stage 6: drawing.
-    virtual void OnRender() {}
-};
-
-// Runs the routines started on components.
-class RoutineScheduler {
-public:
-    ~RoutineScheduler();
-    // Runs the first step of the routine now and keeps it if it waits.
-    RoutineHandle Start(Component& owner, Routine routine);
-    void Stop(RoutineHandle handle);
-    void StopAll(Component& owner);
-    // Resumes every routine whose wait is over (stage 3).
-    void Run();
-    size_t count() const;
-    void Clear();
-
-private:
-    struct Entry {
-        uint64_t id = 0;
-        Component* owner = nullptr;
-        Routine routine;
-        Wait wait;
-        double wakeTime = 0;
-        int64_t wakeFrame = 0;
-        bool finished = false;
-    };
-    // Steps one entry; false when it finished or failed.
-    bool Step(Entry& e);
-    void Finish(Entry& e);
-    void Sweep();
-
-    std::vector<std::unique_ptr<Entry>> entries_;
-    uint64_t nextId_ = 1;
-    int running_ = 0;
-};
-
-// Components of one hook kind, in creation order; safe to change while it is being walked.
-class HookList {
-public:
-    void Add(Component* c);
-    void Remove(Component* c);
-    template <class F>
-    void ForEach(F&& f) {
-        ++walking_;
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (Component* c = items_[i].c) f(*c);
-        --walking_;
-        if (walking_ == 0) Settle();
-    }
-    size_t size() const { return items_.size() - removed_ + pending_.size(); }
-
-private:
-    struct Item {
-        uint64_t seq;
-        Component* c;
-    };
-    void Settle();
-    std::vector<Item> items_;
-    std::vector<Item> pending_;
-    size_t removed_ = 0;
-    int walking_ = 0;
-};
 
 // The one world of objects. Owns every scene object, its update lists, its routines and its
 // systems. The scene made first (or set with SetCurrent) is the one game code sees.

@@ -19,7 +19,8 @@ class Transform;
 //    "components": [{"type": "Coin", "enabled": true, "value": 3, "sprite": {"ref": "Body"}}],
 //    "children": [ ... ]}
 struct TemplateNode {
-    struct ComponentSpec {
+    // One component of the object: its type, whether it starts enabled and its field values.
+    struct ComponentEntry {
         const TypeInfo* type = nullptr;
         bool enabled = true;
         Json fields;          // the members other than "type" and "enabled"
@@ -32,7 +33,7 @@ struct TemplateNode {
     Vec3 position{0, 0, 0};
     Vec3 rotation{0, 0, 0};  // Euler degrees
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 };
 
@@ -59,29 +60,5 @@ private:
     TemplateNode root_;
     std::string path_;
 };
-
-// Reads template nodes; shared by templates and scene files.
-bool ParseTemplateNode(const Json& j, TemplateNode& node, ReadContext& ctx);
-// Checks every component of a node tree by reading it into a scratch copy; `exists` answers
-// whether a reference path names an object of the tree.
-void CheckTemplateNode(const TemplateNode& node, ReadContext& ctx,
-                       const std::function<bool(const std::string&)>& exists);
-// True when `path` ("a/b", "" for the node itself) names a node below `node`.
-bool TemplateHasPath(const TemplateNode& node, const std::string& path);
-// Builds the objects of a node tree without running hooks; fields are read afterwards.
-struct BuiltNode {
-    SceneObject* object;
-    const TemplateNode* node;
-};
-SceneObject* BuildTemplateObjects(Scene& scene, const TemplateNode& node, Transform* parent,
-                                  std::vector<BuiltNode>& built);
-// Reads the component fields of built objects, resolving references with `resolve`.
-void ReadTemplateFields(const std::vector<BuiltNode>& built, ReadContext& ctx);
-
-// Loads the one scene file "<path>.scene.json" ({"objects": [node, ...]}) into a scene;
-// references are paths from the scene root ("Root/Child"). False, with the errors logged and
-// nothing built, when the file is missing or malformed.
-bool LoadSceneFile(Scene& scene, const std::string& resourcePath);
-bool LoadSceneJson(Scene& scene, const Json& j, const std::string& file);
 
 }  // namespace engine

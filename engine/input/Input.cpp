@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/Reflection.h"
+
 #include <algorithm>
 #include <cmath>
 

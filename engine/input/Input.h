@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 
 namespace engine {

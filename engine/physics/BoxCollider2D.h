@@ -12,9 +12,7 @@ public:
     void SetSize(Vec2 value);
     void BuildShapes(ShapeBuilder& out) const override;
 
-    static void Reflect(Fields<BoxCollider2D>& f) {
-        f.Base<Collider>().Field("size", &BoxCollider2D::size);
-    }
+    static void Reflect(Fields<BoxCollider2D>& f);
 };
 
 }  // namespace engine

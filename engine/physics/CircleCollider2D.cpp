@@ -1,5 +1,7 @@
 #include "engine/physics/CircleCollider2D.h"
 
+#include "engine/core/Reflection.h"
+
 #include <cmath>
 
 namespace engine {
@@ -14,5 +16,9 @@ void CircleCollider2D::BuildShapes(ShapeBuilder& out) const {
 }
 
 ENGINE_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D");
+
+void CircleCollider2D::Reflect(Fields<CircleCollider2D>& f) {
+    f.Base<Collider>().Field("radius", &CircleCollider2D::radius);
+}
 
 }  // namespace engine

@@ -11,9 +11,7 @@ public:
     void SetRadius(float value);
     void BuildShapes(ShapeBuilder& out) const override;
 
-    static void Reflect(Fields<CircleCollider2D>& f) {
-        f.Base<Collider>().Field("radius", &CircleCollider2D::radius);
-    }
+    static void Reflect(Fields<CircleCollider2D>& f);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -126,6 +127,10 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);
+}
+
+void Collider::Reflect(Fields<Collider>& f) {
+    f.Field("offset", &Collider::offset).Field("isTrigger", &Collider::isTrigger);
 }
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -69,9 +69,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Collider>& f) {
-        f.Field("offset", &Collider::offset).Field("isTrigger", &Collider::isTrigger);
-    }
+    static void Reflect(Fields<Collider>& f);
 
 private:
     friend class PhysicsWorld;

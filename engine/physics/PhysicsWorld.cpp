@@ -1,10 +1,11 @@
-// The Box2D backend: the only file that sees Box2D.
+// The Box2D backend: with its two detail headers, the only code that sees Box2D.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/core/Guard.h"
@@ -12,143 +13,18 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/detail/Box2DHelpers.h"
+#include "engine/physics/detail/PhysicsRecords.h"
 
 namespace engine {
 
-// Reaches the physics handles that the components keep for the world.
-struct PhysicsWorldAccess {
-    static void*& Record(Collider& c) { return c.record_; }
-    static void* Record(const Collider& c) { return c.record_; }
-    static PhysicsWorld*& World(Collider& c) { return c.world_; }
-    static void*& Record(Rigidbody2D& rb) { return rb.record_; }
-    static void* Record(const Rigidbody2D& rb) { return rb.record_; }
-    static PhysicsWorld*& World(Rigidbody2D& rb) { return rb.world_; }
-    static Vec2& StoredVelocity(Rigidbody2D& rb) { return rb.velocity_; }
-};
+using namespace physics_detail;
 
 namespace {
-
-using Access = PhysicsWorldAccess;
 
 constexpr float kMaxRayDistance = 1000.0f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
-
-b2Vec2 ToB2(Vec2 v) {
-    return {v.x, v.y};
-}
-Vec2 FromB2(const b2Vec2& v) {
-    return {v.x, v.y};
-}
-
-float AngleOf(const Transform& t) {
-    const Vec3 right = t.rotation() * Vec3(1, 0, 0);
-    return std::atan2(right.y, right.x);
-}
-
-Vec2 PlanarScale(const Transform& t) {
-    const Vec3 s = t.lossyScale();
-    return {s.x, s.y};
-}
-
-bool InMask(uint32_t mask, int layer) {
-    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
-}
-
-uint64_t PairKey(uint32_t a, uint32_t b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<uint64_t>(a) << 32) | b;
-}
-
-// A polygon Box2D accepts: points apart by more than its weld distance and some area.
-bool UsablePolygon(const b2Vec2* p, int n) {
-    float area = 0;
-    for (int i = 0; i < n; ++i) {
-        const b2Vec2& a = p[i];
-        const b2Vec2& b = p[(i + 1) % n];
-        if (b2DistanceSquared(a, b) < 4.0f * b2_linearSlop * b2_linearSlop) return false;
-        area += b2Cross(a, b);
-    }
-    return std::fabs(area) * 0.5f > b2_linearSlop * b2_linearSlop;
-}
-
-// Overlap of two shapes as drawn: polygons without Box2D's collision skin.
-bool ShapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b,
-                   const b2Transform& xb) {
-    b2PolygonShape pa, pb;
-    if (a->GetType() == b2Shape::e_polygon) {
-        pa = *static_cast<const b2PolygonShape*>(a);
-        pa.m_radius = 0;
-        a = &pa;
-    }
-    if (b->GetType() == b2Shape::e_polygon) {
-        pb = *static_cast<const b2PolygonShape*>(b);
-        pb.m_radius = 0;
-        b = &pb;
-    }
-    return b2TestOverlap(a, 0, b, 0, xa, xb);
-}
-
-template <class F>
-struct QueryCallback : b2QueryCallback {
-    explicit QueryCallback(F f) : fn(std::move(f)) {}
-    bool ReportFixture(b2Fixture* fixture) override { return fn(fixture); }
-    F fn;
-};
-
-template <class F>
-struct RayCallback : b2RayCastCallback {
-    explicit RayCallback(F f) : fn(std::move(f)) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                        float fraction) override {
-        return fn(fixture, point, normal, fraction);
-    }
-    F fn;
-};
-
-struct RigidRecord;
-
-struct ColliderRecord {
-    Collider* collider = nullptr;
-    SceneObject* object = nullptr;
-    uint32_t id = 0;
-    size_t index = 0;
-    // The object's body record, when it has a Rigidbody2D in the world.
-    RigidRecord* rigid = nullptr;
-    // Where the fixtures live: the rigid body, or a body of the collider's own.
-    b2Body* body = nullptr;
-    bool ownsBody = false;
-    std::vector<b2Fixture*> fixtures;
-    // The layer the fixtures were filtered with.
-    int layer = 0;
-    Vec2 scale{1, 1};
-    uint32_t version = 0;
-    bool dirty = false;
-    uint64_t stamp = 0;
-};
-
-struct RigidRecord {
-    Rigidbody2D* rb = nullptr;
-    SceneObject* object = nullptr;
-    b2Body* body = nullptr;
-    size_t index = 0;
-    uint32_t version = 0;
-    b2Vec2 lastPosition{0, 0};
-    float lastAngle = 0;
-    std::vector<ColliderRecord*> colliders;
-};
-
-ColliderRecord* RecordOf(b2Fixture* f) {
-    return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
-}
-
-template <class T>
-void SwapRemove(std::vector<T*>& list, T* item) {
-    const size_t i = item->index;
-    list[i] = list.back();
-    list[i]->index = i;
-    list.pop_back();
-}
 
 }  // namespace
 
@@ -169,16 +45,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
 
     ~Impl() override {
         world.SetContactListener(nullptr);
-        for (ColliderRecord* r : colliders) {
-            Access::Record(*r->collider) = nullptr;
-            Access::World(*r->collider) = nullptr;
-            delete r;
-        }
-        for (RigidRecord* r : rigids) {
-            Access::Record(*r->rb) = nullptr;
-            Access::World(*r->rb) = nullptr;
-            delete r;
-        }
+        // The records unlink their components as they go.
+        colliders.clear();
+        rigids.clear();
     }
 
     // ---- contact filtering and events ----
@@ -402,16 +271,12 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
 
     void AddCollider(PhysicsWorld& owner, Collider& c) {
         if (Access::Record(c)) return;
-        auto* r = new ColliderRecord;
-        r->collider = &c;
-        r->object = &c.sceneObject();
+        colliders.push_back(std::make_unique<ColliderRecord>(c, owner));
+        ColliderRecord* r = colliders.back().get();
         r->id = nextId++;
-        r->index = colliders.size();
+        r->index = colliders.size() - 1;
         r->rigid = RigidOf(*r->object);
-        colliders.push_back(r);
         if (r->rigid) r->rigid->colliders.push_back(r);
-        Access::Record(c) = r;
-        Access::World(c) = &owner;
         WarnAboutLayer(*r);
         Attach(*r);
     }
@@ -426,10 +291,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             list.erase(std::remove(list.begin(), list.end(), r), list.end());
         }
         dirty.erase(std::remove(dirty.begin(), dirty.end(), r), dirty.end());
-        SwapRemove(colliders, r);
-        Access::Record(c) = nullptr;
-        Access::World(c) = nullptr;
-        delete r;
+        Drop(colliders, r);
         Flush();
     }
 
@@ -459,10 +321,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                          o.name());
             return;
         }
-        auto* rr = new RigidRecord;
-        rr->rb = &rb;
-        rr->object = &o;
-        rr->index = rigids.size();
+        rigids.push_back(std::make_unique<RigidRecord>(rb, owner));
+        RigidRecord* rr = rigids.back().get();
+        rr->index = rigids.size() - 1;
         const Transform& t = o.transform();
         b2BodyDef def;
         def.type = TypeOf(rb.bodyType);
@@ -475,14 +336,11 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         rr->version = t.worldVersion();
         rr->lastPosition = rr->body->GetPosition();
         rr->lastAngle = rr->body->GetAngle();
-        rigids.push_back(rr);
-        Access::Record(rb) = rr;
-        Access::World(rb) = &owner;
         // The object's colliders move onto the new body.
-        for (ColliderRecord* r : colliders) {
+        for (const auto& r : colliders) {
             if (r->object != &o) continue;
             r->rigid = rr;
-            rr->colliders.push_back(r);
+            rr->colliders.push_back(r.get());
             Rebuild(*r);
         }
         UpdateMass(*rr);
@@ -501,10 +359,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             Attach(*r);
         }
         rebuilding = false;
-        SwapRemove(rigids, rr);
-        Access::Record(rb) = nullptr;
-        Access::World(rb) = nullptr;
-        delete rr;
+        Drop(rigids, rr);
         Flush();
     }
 
@@ -538,7 +393,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         const uint64_t version = Physics2D::matrixVersion();
         const bool matrixChanged = version != matrixVersion;
         matrixVersion = version;
-        for (ColliderRecord* r : colliders) {
+        for (const auto& r : colliders) {
             const int layer = r->object->layer();
             if (layer == r->layer && !matrixChanged) continue;
             if (layer != r->layer) WarnAboutLayer(*r);
@@ -548,7 +403,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     }
 
     void SyncBodies() {
-        for (RigidRecord* rr : rigids) {
+        for (const auto& rr : rigids) {
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             Place(rr->body, t);
@@ -556,7 +411,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             rr->lastPosition = rr->body->GetPosition();
             rr->lastAngle = rr->body->GetAngle();
         }
-        for (ColliderRecord* r : colliders) {
+        for (const auto& r : colliders) {
             const Transform& t = r->object->transform();
             // A trigger riding along a kinematic body moves with it through the step.
             if (r->ownsBody && r->rigid)
@@ -575,7 +430,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     }
 
     void WriteBack() {
-        for (RigidRecord* rr : rigids) {
+        for (const auto& rr : rigids) {
             const b2Body* body = rr->body;
             if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
             const b2Vec2 p = body->GetPosition();
@@ -686,8 +541,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
 
     Scene& scene;
     b2World world;
-    std::vector<ColliderRecord*> colliders;
-    std::vector<RigidRecord*> rigids;
+    // The world owns its records; everything else holds plain pointers to them.
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<RigidRecord>> rigids;
     std::vector<ColliderRecord*> dirty;
     // Touching fixture pairs per collider pair in trigger contact.
     std::unordered_map<uint64_t, int> pairs;

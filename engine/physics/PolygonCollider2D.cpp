@@ -1,6 +1,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -21,5 +22,9 @@ void PolygonCollider2D::BuildShapes(ShapeBuilder& out) const {
 }
 
 ENGINE_REGISTER_COMPONENT(PolygonCollider2D, "PolygonCollider2D");
+
+void PolygonCollider2D::Reflect(Fields<PolygonCollider2D>& f) {
+    f.Base<Collider>().Field("points", &PolygonCollider2D::points);
+}
 
 }  // namespace engine

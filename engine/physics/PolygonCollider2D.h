@@ -14,9 +14,7 @@ public:
     void SetPoints(std::vector<Vec2> value);
     void BuildShapes(ShapeBuilder& out) const override;
 
-    static void Reflect(Fields<PolygonCollider2D>& f) {
-        f.Base<Collider>().Field("points", &PolygonCollider2D::points);
-    }
+    static void Reflect(Fields<PolygonCollider2D>& f);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody2D.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -42,5 +43,11 @@ void Rigidbody2D::OnDisable() {
 }
 
 ENGINE_REGISTER_COMPONENT(Rigidbody2D, "Rigidbody2D");
+
+void Rigidbody2D::Reflect(Fields<Rigidbody2D>& f) {
+    f.Field("bodyType", &Rigidbody2D::bodyType)
+        .Field("fixedRotation", &Rigidbody2D::fixedRotation)
+        .Field("mass", &Rigidbody2D::mass);
+}
 
 }  // namespace engine

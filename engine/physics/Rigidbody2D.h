@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -32,11 +32,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Rigidbody2D>& f) {
-        f.Field("bodyType", &Rigidbody2D::bodyType)
-            .Field("fixedRotation", &Rigidbody2D::fixedRotation)
-            .Field("mass", &Rigidbody2D::mass);
-    }
+    static void Reflect(Fields<Rigidbody2D>& f);
 
 private:
     friend class PhysicsWorld;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tilemap/Tilemap.h"
 
@@ -77,5 +78,9 @@ void TilemapCollider2D::OnDisable() {
 }
 
 ENGINE_REGISTER_COMPONENT(TilemapCollider2D, "TilemapCollider2D");
+
+void TilemapCollider2D::Reflect(Fields<TilemapCollider2D>& f) {
+    f.Base<Collider>();
+}
 
 }  // namespace engine

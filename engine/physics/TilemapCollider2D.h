@@ -31,7 +31,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<TilemapCollider2D>& f) { f.Base<Collider>(); }
+    static void Reflect(Fields<TilemapCollider2D>& f);
 
 private:
     Weak<Tilemap> map_;

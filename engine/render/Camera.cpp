@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -49,6 +50,17 @@ Camera* Camera::main() {
 void Camera::OnEnable() { sceneObject().scene().GetSystem<RenderSystem>().Add(*this); }
 void Camera::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<RenderSystem>()) s->Remove(*this);
+}
+
+void Camera::Reflect(Fields<Camera>& f) {
+    f.Field("orthographicSize", &Camera::orthographicSize)
+        .Field("depth", &Camera::depth)
+        .Field("renderType", &Camera::renderType)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("lighting", &Camera::lighting)
+        .Field("cameraStack", &Camera::cameraStack);
 }
 
 }  // namespace engine

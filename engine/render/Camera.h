@@ -3,27 +3,14 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
-
-// The size of the window or offscreen surface the game draws into, in pixels; set by the
-// render system each frame it has a renderer (1280 x 720 until then).
-class Screen {
-public:
-    static int width() { return width_; }
-    static int height() { return height_; }
-    static void SetSize(int width, int height) {
-        width_ = width > 0 ? width : 1;
-        height_ = height > 0 ? height : 1;
-    }
-
-private:
-    static inline int width_ = 1280, height_ = 720;
-};
 
 ENGINE_ENUM(CameraRenderType, Base, Overlay)
 ENGINE_ENUM(CameraClearFlags, SolidColor, Nothing)
@@ -75,16 +62,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Camera>& f) {
-        f.Field("orthographicSize", &Camera::orthographicSize)
-            .Field("depth", &Camera::depth)
-            .Field("renderType", &Camera::renderType)
-            .Field("clearFlags", &Camera::clearFlags)
-            .Field("backgroundColor", &Camera::backgroundColor)
-            .Field("cullingMask", &Camera::cullingMask)
-            .Field("lighting", &Camera::lighting)
-            .Field("cameraStack", &Camera::cameraStack);
-    }
+    static void Reflect(Fields<Camera>& f);
 };
 
 }  // namespace engine

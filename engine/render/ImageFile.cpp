@@ -7,6 +7,7 @@
 
 #include "engine/core/Files.h"
 
+#include "engine/render/ImageFile.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

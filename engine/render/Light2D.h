@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -23,12 +23,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<Light2D>& f) {
-        f.Field("lightType", &Light2D::lightType)
-            .Field("size", &Light2D::size)
-            .Field("color", &Light2D::color)
-            .Field("intensity", &Light2D::intensity);
-    }
+    static void Reflect(Fields<Light2D>& f);
 };
 
 }  // namespace engine

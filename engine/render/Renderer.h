@@ -1,53 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Image.h"
+#include "engine/render/Quad.h"
 
 namespace engine {
-
-// A texture or render target owned by one renderer; 0 is none (a quad without a texture is a
-// filled rectangle of its tint).
-using TextureId = uint32_t;
-
-// How a quad's colour combines with what is under it.
-enum class BlendMode {
-    None,      // replaces
-    Blend,     // alpha blending (sprites)
-    Add,       // adds colour times alpha (lights into the light map)
-    Multiply,  // multiplies by the colour (the light map over the world)
-};
-
-// A rectangle in pixels, y down, origin at the top-left of the target.
-struct RectF {
-    float x = 0, y = 0, w = 0, h = 0;
-};
-struct RectI {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// RGBA pixels, 8 bits per channel, rows top to bottom.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-
-    // The pixel at (x, y); transparent black outside the image.
-    Color At(int x, int y) const;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
-
-// One textured or coloured quad in target pixels.
-struct Quad {
-    TextureId texture = 0;
-    RectI source;   // texel region; w == 0 means the whole texture
-    RectF dest;     // before rotation
-    Color tint = Color::White();
-    float rotation = 0;  // degrees, clockwise on screen, about `pivot`
-    Vec2 pivot{0, 0};    // rotation centre, in pixels from dest's top-left
-    bool flipX = false, flipY = false;
-};
 
 // Counters of the work submitted since BeginFrame.
 struct RenderStats {
@@ -100,42 +59,6 @@ protected:
 
 private:
     uint64_t serial_;
-};
-
-// Draws nothing; keeps texture sizes and counts the work (tests, headless runs, benchmarks).
-class NullRenderer : public Renderer {
-public:
-    explicit NullRenderer(int width = 1280, int height = 720) : width_(width), height_(height) {}
-
-    TextureId CreateTexture(const Image& image) override;
-    TextureId CreateRenderTarget(int width, int height) override;
-    void DestroyTexture(TextureId texture) override;
-    Vec2i TextureSize(TextureId texture) const override;
-    void SetTarget(TextureId target) override;
-    TextureId target() const override { return target_; }
-    Vec2i OutputSize() const override;
-    void SetClip(const RectI&) override {}
-    void Clear(const Color&) override {}
-    void DrawBatch(const Quad* quads, size_t count, BlendMode blend) override;
-    bool ReadPixels(Image&) override { return false; }
-    void Present() override {}
-    size_t textureCount() const;
-
-private:
-    int width_, height_;
-    TextureId target_ = 0;
-    std::vector<Vec2i> sizes_;  // by id - 1; (0, 0) once destroyed
-};
-
-// Makes SDL renderers; the only place that knows SDL's renderer API.
-class SdlRenderer {
-public:
-    // A renderer drawing into an offscreen surface of the given size (SDL's software renderer;
-    // needs no display). Throws std::runtime_error when SDL cannot make it.
-    static std::unique_ptr<Renderer> Offscreen(int width, int height);
-    // Wraps the SDL_Renderer of a window (engine::Window::nativeRenderer()); the window keeps
-    // owning it. Nullptr for a null handle.
-    static std::unique_ptr<Renderer> ForWindow(void* sdlRenderer);
 };
 
 }  // namespace engine

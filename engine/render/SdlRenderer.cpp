@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace engine {
 namespace {

@@ -1,9 +1,11 @@
 #include "engine/render/Sprite.h"
+#include "engine/render/RenderTexture.h"
 
 #include <cstdlib>
 #include <unordered_map>
 
 #include "engine/core/Files.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 namespace {

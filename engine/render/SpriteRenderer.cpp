@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderSystem.h"
 
@@ -51,6 +52,15 @@ void SortingLayers::Reload() {
 void SpriteRenderer::OnEnable() { sceneObject().scene().GetSystem<RenderSystem>().Add(*this); }
 void SpriteRenderer::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<RenderSystem>()) s->Remove(*this);
+}
+
+void SpriteRenderer::Reflect(Fields<SpriteRenderer>& f) {
+    f.Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY)
+        .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 }  // namespace engine

@@ -3,24 +3,12 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
-
-// Sorting layers by name, in drawing order (first drawn first). Read from the "sortingLayers"
-// list of "settings/Layers.json" on first use; "Default" is always present (first unless the
-// list places it). An unknown name sorts as "Default".
-class SortingLayers {
-public:
-    // Drawing rank of a sorting layer name.
-    static int Rank(const std::string& name);
-    // Replaces the list (tests, tools).
-    static void Define(std::vector<std::string> names);
-    // Reads the list again from the settings.
-    static void Reload();
-};
 
 // Draws a sprite at its object's transform, tinted by `color`, in the order of its sorting
 // layer, then `sortingOrder`, then creation (stable).
@@ -35,14 +23,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Fields<SpriteRenderer>& f) {
-        f.Field("sprite", &SpriteRenderer::sprite)
-            .Field("color", &SpriteRenderer::color)
-            .Field("flipX", &SpriteRenderer::flipX)
-            .Field("flipY", &SpriteRenderer::flipY)
-            .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
-            .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-    }
+    static void Reflect(Fields<SpriteRenderer>& f);
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/Texture.h"
+#include "engine/render/ImageFile.h"
 
 #include <unordered_map>
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -22,11 +22,7 @@ public:
     void OnDisable() override;
     Tilemap* tilemap() const;
 
-    static void Reflect(Fields<TilemapRenderer>& f) {
-        f.Field("color", &TilemapRenderer::color)
-            .Field("sortingLayerName", &TilemapRenderer::sortingLayerName)
-            .Field("sortingOrder", &TilemapRenderer::sortingOrder);
-    }
+    static void Reflect(Fields<TilemapRenderer>& f);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -38,5 +39,9 @@ Vec3 Grid::GetCellCenterWorld(const Vec3i& cell) const {
 }
 
 ENGINE_REGISTER_COMPONENT(Grid, "Grid");
+
+void Grid::Reflect(Fields<Grid>& f) {
+    f.Field("cellSize", &Grid::cellSize);
+}
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ public:
     static Vec3i WorldToCell(const Transform& frame, const Vec2& cellSize, const Vec3& world);
     static Vec3 CellToWorld(const Transform& frame, const Vec2& cellSize, const Vec3& localCell);
 
-    static void Reflect(Fields<Grid>& f) { f.Field("cellSize", &Grid::cellSize); }
+    static void Reflect(Fields<Grid>& f);
 };
 
 }  // namespace engine

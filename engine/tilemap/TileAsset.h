@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -13,9 +13,7 @@ struct TileAsset {
     std::string sprite;
     Color color = Color::White();
 
-    static void Reflect(Fields<TileAsset>& f) {
-        f.Field("sprite", &TileAsset::sprite).Field("color", &TileAsset::color);
-    }
+    static void Reflect(Fields<TileAsset>& f);
 };
 
 }  // namespace engine

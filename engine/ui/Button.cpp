@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Guard.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine::ui {
 
@@ -72,6 +74,14 @@ void Button::OnPointerUp(PointerEventData&) {
 void Button::OnPointerClick(PointerEventData&) {
     if (!IsInteractable()) return;
     onClick.Invoke();
+}
+
+void Button::Reflect(Fields<Button>& f) {
+    f.Field("interactable", &Button::interactable)
+        .Field("targetGraphic", &Button::targetGraphic)
+        .Field("normalColor", &Button::normalColor)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor);
 }
 
 }  // namespace engine::ui

@@ -51,13 +51,7 @@ public:
     void OnPointerUp(PointerEventData& e) override;
     void OnPointerClick(PointerEventData& e) override;
 
-    static void Reflect(Fields<Button>& f) {
-        f.Field("interactable", &Button::interactable)
-            .Field("targetGraphic", &Button::targetGraphic)
-            .Field("normalColor", &Button::normalColor)
-            .Field("pressedColor", &Button::pressedColor)
-            .Field("disabledColor", &Button::disabledColor);
-    }
+    static void Reflect(Fields<Button>& f);
 
 private:
     void ApplyTint();

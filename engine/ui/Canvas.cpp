@@ -1,7 +1,10 @@
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
@@ -87,6 +90,28 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     }
     const float m = std::fmin(1.0f, std::fmax(0.0f, matchWidthOrHeight));
     return std::exp2(std::log2(wide) * (1 - m) + std::log2(high) * m);
+}
+
+void Canvas::Reflect(Fields<Canvas>& f) {
+    f.Field("renderMode", &Canvas::renderMode)
+        .Field("worldCamera", &Canvas::worldCamera)
+        .Field("planeDistance", &Canvas::planeDistance)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void CanvasScaler::Reflect(Fields<CanvasScaler>& f) {
+    f.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+}
+
+void CanvasGroup::Reflect(Fields<CanvasGroup>& f) {
+    f.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
 }  // namespace engine::ui

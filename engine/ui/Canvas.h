@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
@@ -36,63 +36,13 @@ public:
     void FitToScreen();
     bool isRootCanvas() const;
 
-    static void Reflect(Fields<Canvas>& f) {
-        f.Field("renderMode", &Canvas::renderMode)
-            .Field("worldCamera", &Canvas::worldCamera)
-            .Field("planeDistance", &Canvas::planeDistance)
-            .Field("sortingOrder", &Canvas::sortingOrder);
-    }
+    static void Reflect(Fields<Canvas>& f);
 
 private:
     friend class UISystem;
     float scaleFactor_ = 1;
     Vec2 screenSize_{0, 0};
     uint64_t enableOrder_ = 0;
-};
-
-ENGINE_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
-ENGINE_ENUM(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
-
-// Sets the scale factor of the canvas on its object. ScaleWithScreenSize scales the reference
-// resolution to the screen: MatchWidthOrHeight blends the width ratio (0) and the height ratio
-// (1) logarithmically, Expand keeps the whole reference area on screen (the smaller ratio),
-// Shrink fills the screen with it (the larger ratio).
-class CanvasScaler : public Component {
-public:
-    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    float scaleFactor = 1;  // ConstantPixelSize
-    Vec2 referenceResolution{1920, 1080};
-    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
-    float matchWidthOrHeight = 0;
-
-    // The scale factor for a screen of this size in pixels; 1 for a degenerate size.
-    float ScaleFactorFor(Vec2 screen) const;
-
-    static void Reflect(Fields<CanvasScaler>& f) {
-        f.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-            .Field("scaleFactor", &CanvasScaler::scaleFactor)
-            .Field("referenceResolution", &CanvasScaler::referenceResolution)
-            .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-            .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-    }
-};
-
-// Multiplies the alpha of everything drawn in its subtree; can make the subtree ignore
-// pointers (`blocksRaycasts` false) or its buttons inert (`interactable` false). A group with
-// `ignoreParentGroups` starts afresh instead of combining with the groups above it.
-class CanvasGroup : public Component {
-public:
-    float alpha = 1;
-    bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
-
-    static void Reflect(Fields<CanvasGroup>& f) {
-        f.Field("alpha", &CanvasGroup::alpha)
-            .Field("interactable", &CanvasGroup::interactable)
-            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-            .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-    }
 };
 
 }  // namespace engine::ui

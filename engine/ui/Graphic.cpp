@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 
@@ -48,6 +49,10 @@ bool Graphic::HitTest(Vec2) const { return true; }
 
 Color Graphic::DrawColor(const UIDrawContext& ctx) const {
     return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.groupAlpha};
+}
+
+void Graphic::Reflect(Fields<Graphic>& f) {
+    f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace engine::ui

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 
@@ -59,9 +59,7 @@ public:
     // color x tint x group alpha.
     Color DrawColor(const UIDrawContext& ctx) const;
 
-    static void Reflect(Fields<Graphic>& f) {
-        f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-    }
+    static void Reflect(Fields<Graphic>& f);
 };
 
 }  // namespace engine::ui

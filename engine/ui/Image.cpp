@@ -1,5 +1,8 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/Reflection.h"
+#include "engine/ui/RawImage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +73,19 @@ void RawImage::Populate(UIDrawContext& ctx) {
         source = {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
     }
     ctx.AddQuad(*rt, rt->rect(), id, source, DrawColor(ctx));
+}
+
+void Image::Reflect(Fields<Image>& f) {
+    f.Base<Graphic>()
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillAmount", &Image::fillAmount);
+}
+
+void RawImage::Reflect(Fields<RawImage>& f) {
+    f.Base<Graphic>().Field("uvRect", &RawImage::uvRect);
 }
 
 }  // namespace engine::ui

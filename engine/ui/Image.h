@@ -24,28 +24,7 @@ public:
     // The part of the rectangle drawn, in local space, and the matching texel region.
     Rect FilledRect(const Rect& full) const;
 
-    static void Reflect(Fields<Image>& f) {
-        f.Base<Graphic>()
-            .Field("sprite", &Image::sprite)
-            .Field("type", &Image::type)
-            .Field("fillMethod", &Image::fillMethod)
-            .Field("fillOrigin", &Image::fillOrigin)
-            .Field("fillAmount", &Image::fillAmount);
-    }
-};
-
-// Any texture over the rectangle: a loaded one, or a render texture a camera draws into (the
-// render texture wins when both are set). `uvRect` picks the part shown, in fractions of the
-// texture with y up. Without a texture it is a plain colour.
-class RawImage : public Graphic {
-public:
-    std::shared_ptr<Texture> texture;
-    std::shared_ptr<RenderTexture> renderTexture;
-    Rect uvRect{0, 0, 1, 1};
-
-    void Populate(UIDrawContext& ctx) override;
-
-    static void Reflect(Fields<RawImage>& f) { f.Base<Graphic>().Field("uvRect", &RawImage::uvRect); }
+    static void Reflect(Fields<Image>& f);
 };
 
 }  // namespace engine::ui

@@ -1,7 +1,9 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
 #include <cmath>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 
@@ -83,6 +85,21 @@ Vec2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, const Vec3& 
     if (!camera) return {world.x, world.y};
     const Vec3 s = camera->WorldToScreenPoint(world);
     return {s.x, s.y};
+}
+
+void Rect::Reflect(Fields<Rect>& f) {
+    f.Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height);
+}
+
+void RectTransform::Reflect(Fields<RectTransform>& f) {
+    f.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
 }  // namespace engine::ui

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
-#include "engine/core/Reflection.h"
 
 namespace engine {
 class Camera;
@@ -19,9 +19,7 @@ struct Rect {
     // Edges count as inside.
     bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
     friend bool operator==(const Rect&, const Rect&) = default;
-    static void Reflect(Fields<Rect>& f) {
-        f.Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
-    }
+    static void Reflect(Fields<Rect>& f);
 };
 
 // Places a UI object inside its parent's rectangle. The anchors are fractions of the parent's
@@ -51,13 +49,7 @@ public:
     void Layout(const Rect& parentRect);
     const Rect& parentRect() const { return parentRect_; }
 
-    static void Reflect(Fields<RectTransform>& f) {
-        f.Field("anchorMin", &RectTransform::anchorMin)
-            .Field("anchorMax", &RectTransform::anchorMax)
-            .Field("pivot", &RectTransform::pivot)
-            .Field("anchoredPosition", &RectTransform::anchoredPosition)
-            .Field("sizeDelta", &RectTransform::sizeDelta);
-    }
+    static void Reflect(Fields<RectTransform>& f);
 
 private:
     friend class Canvas;
@@ -65,20 +57,6 @@ private:
     Rect parentRect_;
     Vec2 written_{0, 0};
     bool hasWritten_ = false;
-};
-
-// Conversions between screen points and rectangles.
-class RectTransformUtility {
-public:
-    // The screen point as a point of the rectangle's local space (where rect() lives), seen
-    // through `camera` (null for a screen-space overlay canvas, whose world units are pixels).
-    // False when the point cannot reach the rectangle's plane.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera* camera,
-                                                   Vec2& localPoint);
-    // Whether the screen point falls inside the rectangle.
-    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Camera* camera);
-    // A world point as a screen point (bottom-left origin).
-    static Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& world);
 };
 
 }  // namespace engine::ui

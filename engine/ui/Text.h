@@ -5,6 +5,7 @@
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
 
 namespace engine::ui {
 
@@ -51,17 +52,7 @@ public:
     // Width and height the laid-out text takes, in local units (after Layout).
     Vec2 preferredSize() const { return extent_; }
 
-    static void Reflect(Fields<Text>& f) {
-        f.Base<Graphic>()
-            .Field("text", &Text::text)
-            .Field("font", &Text::font)
-            .Field("fontSize", &Text::fontSize)
-            .Field("alignment", &Text::alignment)
-            .Field("horizontalOverflow", &Text::horizontalOverflow)
-            .Field("verticalOverflow", &Text::verticalOverflow)
-            .Field("lineSpacing", &Text::lineSpacing)
-            .Field("supportRichText", &Text::supportRichText);
-    }
+    static void Reflect(Fields<Text>& f);
 
 private:
     struct Key {
@@ -77,6 +68,15 @@ private:
     // Whether the last layout still holds; compares in place, with no copy per frame.
     bool LayoutHolds(const Rect& rect, float scale) const;
     void RememberLayout(const Rect& rect, float scale);
+    // The layout's steps: measure the glyphs, break them into lines, place the lines.
+    struct MeasuredGlyph;
+    struct LineSpan;
+    static void MeasureGlyphs(const std::vector<TextRun>& runs, Font& f, float pixelScale,
+                              std::vector<MeasuredGlyph>& items);
+    static void BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float width,
+                           std::vector<LineSpan>& lines);
+    void PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector<LineSpan>& lines,
+                    const Rect& rect, float pixelScale);
     std::shared_ptr<Font> fontObject_;
     std::string fontName_ = "\x01";
     Key key_;
@@ -84,16 +84,5 @@ private:
     std::vector<PlacedGlyph> glyphs_;
     Vec2 extent_{0, 0};
 };
-
-// A run of characters with one colour and size, from the rich-text markup.
-struct TextRun {
-    std::u32string text;
-    Color color;
-    int size = 0;
-    // Inside a colour tag.
-    bool tagged = false;
-};
-// Splits text into runs; tags are read only when `rich`.
-void ParseRichText(const std::string& utf8, bool rich, Color color, int size, std::vector<TextRun>& out);
 
 }  // namespace engine::ui

@@ -196,12 +196,12 @@ TEST(AssetCheckerTest, ReportsEveryBrokenLineAndAssetWithFileAndLine) {
         {"streaming/ConfigMap.txt", "Map = Map/Map\n", true,
          "streaming/ConfigMap.txt:9: \"Map\" is listed again (first on line 1)"},
         {"streaming/ConfigAssets.txt", "Map = Map/Map\n", true,
-         "streaming/ConfigAssets.txt:25: \"Map\" is already listed in streaming/ConfigMap.txt line "
+         "streaming/ConfigAssets.txt:99: \"Map\" is already listed in streaming/ConfigMap.txt line "
          "1"},
         {"streaming/ConfigCsv.txt", "\xEF\xBB\xBFTable = Tables/Table\n", false,
          "streaming/ConfigCsv.txt:1: starts with a byte-order mark"},
         {"streaming/ConfigCsv.txt", "# a note = not one\n", true,
-         "streaming/ConfigCsv.txt:2: a note with \"=\""},
+         "streaming/ConfigCsv.txt:3: a note with \"=\""},
         {"streaming/ConfigMap.txt", "Ghost = Nowhere/Ghost\n", true,
          "streaming/ConfigMap.txt:9: Ghost: no template, data asset or table"},
         {"resources/Map/Door.object.json",
@@ -209,7 +209,7 @@ TEST(AssetCheckerTest, ReportsEveryBrokenLineAndAssetWithFileAndLine) {
          "streaming/ConfigMap.txt:7: Door: "},
         {"resources/Map/Door.object.json", "[[[[", false, "Door.object.json: not valid JSON"},
         {"resources/Config/shenchadata.asset.json", "{\"type\": \"Nope\"}", false,
-         "streaming/ConfigAssets.txt:4: shenchadata: "},
+         "streaming/ConfigAssets.txt:7: shenchadata: "},
         {"resources/Map/Tiles/Floor.asset.json",
          "{\"type\": \"TileAsset\", \"sprite\": \"sprites/none\"}", false,
          "resources/Map/Tiles/Floor.asset.json: .sprite: cannot load \"sprites/none\""},

@@ -6,6 +6,7 @@
 #include "config/shenchadata.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "map/ICharacter.h"
 #include "progression/EquipmentBase.h"

@@ -1,7 +1,7 @@
 // Whole runs of the shipped scene without a window.
 #include <string>
 
-#include "engine/core/Template.h"
+#include "engine/core/SceneFile.h"
 #include "support/SceneTest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/GlobalSetting.h"
 #include "core/event_manager.h"
 #include "engine/core/Files.h"
-#include "engine/core/Template.h"
+#include "engine/core/SceneFile.h"
 #include "map/MapDemo.h"
 #include "support/SceneTest.h"
 

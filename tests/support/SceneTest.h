@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
+#include "engine/core/CaptureSink.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/Time.h"
 
 // A fresh scene and frame loop per test, with the log captured and the clock unpinned after.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/animation/Animator.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/SceneTest.h"
 

@@ -12,6 +12,7 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/core/Clock.h"
+#include "engine/core/CountingSink.h"
 #include "engine/core/Files.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"

@@ -1,10 +1,12 @@
 #include <filesystem>
 
+#include "engine/core/CaptureSink.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "support/SceneTest.h"
 
 namespace {

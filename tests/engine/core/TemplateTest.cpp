@@ -1,8 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonUtility.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "support/SceneTest.h"
 

@@ -4,10 +4,14 @@
 #include <filesystem>
 
 #include "engine/core/Reflection.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TilemapRenderer.h"

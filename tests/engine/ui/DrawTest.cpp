@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/ScopedLogCapture.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "core/GlobalSetting.h"
 #include "core/ObjectPool.h"
 #include "core/event_manager.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "support/SceneTest.h"
 

@@ -12,6 +12,7 @@
 #include "core/GlobalSetting.h"
 #include "core/IFormService.h"
 #include "core/event_manager.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "support/SceneTest.h"

@@ -7,6 +7,7 @@
 #include "config/ConfigurationReaderFactory.h"
 #include "config/GameConfigDataBase.h"
 #include "config/ResourceManager.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Resources.h"
 #include "support/SceneTest.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/ArrayHelper.h"
 #include "core/TransformExtensions.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "support/SceneTest.h"
 
 using Common::ArrayHelper;

@@ -2,6 +2,7 @@
 
 #include "core/IResetable.h"
 #include "core/ObjectPool.h"
+#include "engine/core/Reflection.h"
 #include "tests/game/core/GameFixture.h"
 
 namespace {

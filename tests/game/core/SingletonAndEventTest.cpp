@@ -1,4 +1,5 @@
 #include <any>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/Singleton.h"
 #include "core/GameEvents.h"
 #include "core/event_manager.h"
+#include "engine/core/Reflection.h"
 #include "support/SceneTest.h"
 
 namespace {

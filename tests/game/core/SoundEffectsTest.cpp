@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/Time.h"
 
 TEST(SoundEffects, EveryShippedEffectPlaysAndAnUnknownOneWarnsOnce) {

@@ -6,6 +6,7 @@
 #include "config/ResourceManager.h"
 #include "core/GameEvents.h"
 #include "core/IFormService.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Light2D.h"
 #include "game/skills/SkillFixture.h"
 #include "progression/EquipmentBase.h"

@@ -7,6 +7,7 @@
 #include "characters/Player.h"
 #include "config/shenchadata.h"
 #include "core/GameEvents.h"
+#include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Files.h"
+#include "engine/ui/CanvasScaler.h"
 #include "game/core/GameFixture.h"
 #include "ui/BaseUIForms.h"
 #include "ui/LauguageMgr.h"

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Component;
+
+// Runs the routines started on components.
+class RoutineScheduler {
+public:
+    ~RoutineScheduler();
+    // Runs the first step of the routine now and keeps it if it waits.
+    RoutineHandle Start(Component& owner, Routine routine);
+    void Stop(RoutineHandle handle);
+    void StopAll(Component& owner);
+    // Resumes every routine whose wait is over (after the per-frame steps, before tweens).
+    void Run();
+    size_t count() const;
+    void Clear();
+
+private:
+    struct Entry {
+        uint64_t id = 0;
+        Component* owner = nullptr;
+        Routine routine;
+        Wait wait;
+        double wakeTime = 0;
+        int64_t wakeFrame = 0;
+        bool finished = false;
+    };
+    // Steps one entry; false when it finished or failed.
+    bool Step(Entry& e);
+    void Finish(Entry& e);
+    void Sweep();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    uint64_t nextId_ = 1;
+    int running_ = 0;
+};
+
+}  // namespace engine
