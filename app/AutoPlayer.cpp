@@ -4,12 +4,14 @@
 #include <cmath>
 #include <queue>
 
+#include "characters/Coin.h"
 #include "characters/Player.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Tilemap.h"
 #include "engine/ui/Button.h"
@@ -29,6 +31,9 @@ constexpr int kTapFinger = 1;
 // Half the view in cells around the player (a landscape phone shows about 24 cells up to down).
 constexpr int kViewHalfWidth = 22;
 constexpr int kViewHalfHeight = 12;
+
+// Coins within this distance (world units) are worth a detour.
+constexpr float kCoinReach = 1.6f;
 
 // Enemies closer than this (world units) push the bot away.
 constexpr float kKiteRadius = 0.55f;
@@ -171,12 +176,19 @@ engine::Vec2 AutoPlayer::ChooseDirection() {
         }
         floorSeen_ = floorKey;
     }
-    const engine::Vec3 here = player->transform().position();
+    // Steer the body, not the sprite's pivot: the collider sits at the feet.
+    engine::Vec3 here = player->transform().position();
+    if (const auto* body = player->GetComponent<engine::CircleCollider2D>())
+        here += engine::Vec3(body->offset.x, body->offset.y, 0);
     MarkSeen(here);
 
+    // Coins close by first (they are the experience), then the door the mini camera points at.
     engine::Vec2 toGoal{0, 0};
-    if (Door* door = scene_.FindObjectOfType<Door>())
+    if (const engine::Vec3* coin = NearestCoin(here)) {
+        toGoal = DirectionAlongPath(here, *coin);
+    } else if (Door* door = scene_.FindObjectOfType<Door>()) {
         toGoal = DirectionAlongPath(here, door->transform().position());
+    }
 
     // Walking into walls or a crowd for long: wander a little before trying again.
     const float moved = glm::length(engine::Vec2(here - lastPosition_));
@@ -286,6 +298,24 @@ engine::Vec2 AutoPlayer::DirectionAlongPath(const engine::Vec3& from, const engi
     const Cell next = path_[std::min(pathIndex_, path_.size() - 1)];
     const engine::Vec3 centre = map->tilemap->GetCellCenterWorld({next.x, next.y, 0});
     return engine::Vec2(centre - from);
+}
+
+const engine::Vec3* AutoPlayer::NearestCoin(const engine::Vec3& from) {
+    engine::Transform* coins = GlobalSetting::Instance()->CoinNode;
+    if (!coins) return nullptr;
+    float best = kCoinReach;
+    const engine::Vec3* found = nullptr;
+    for (engine::Transform* t : coins->children()) {
+        if (!t->sceneObject().activeInHierarchy()) continue;
+        const Coin* coin = t->sceneObject().GetComponent<Coin>();
+        if (!coin || coin->flyToPlayer) continue;
+        const float d = glm::length(engine::Vec2(t->position() - from));
+        if (d >= best) continue;
+        best = d;
+        coinTarget_ = t->position();
+        found = &coinTarget_;
+    }
+    return found;
 }
 
 engine::Vec2 AutoPlayer::AwayFromEnemies(const engine::Vec3& from) const {

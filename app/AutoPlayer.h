@@ -50,6 +50,8 @@ private:
     engine::Vec2 ChooseDirection();
     engine::Vec2 DirectionAlongPath(const engine::Vec3& from, const engine::Vec3& goal);
     engine::Vec2 AwayFromEnemies(const engine::Vec3& from) const;
+    // The nearest coin lying within reach that is not yet flying to the player, or nullptr.
+    const engine::Vec3* NearestCoin(const engine::Vec3& from);
     void MarkSeen(const engine::Vec3& around);
     bool Walkable(const Cell& c) const;
     bool NearWall(const Cell& c) const;
@@ -77,6 +79,7 @@ private:
     int floorSeen_ = -1;
 
     engine::Vec3 lastPosition_{0, 0, 0};
+    engine::Vec3 coinTarget_{0, 0, 0};
     int stuckFrames_ = 0;
     engine::Vec2 wander_{0, 0};
     int wanderFrames_ = 0;
