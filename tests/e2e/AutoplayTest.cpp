@@ -20,6 +20,7 @@
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
 #include "core/RunStats.h"
+#include "e2e/ExecSupport.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneFile.h"
@@ -31,24 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome Exec(const std::string& args) {
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                                std::string(LF_BINARY_DIR) + "/lanternfall " + args + " 2>&1";
-    Outcome r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+Outcome RunGame(const std::string& args) {
+    return Exec("lanternfall", args);
 }
 
 std::string SummaryOf(const std::string& output) {
@@ -178,17 +163,17 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameSummaryAndABrokenOneSaysWhere) {
     TempDir dir;
     const std::string common = "--headless --data-dir " + (dir / "data") + " ";
     const Outcome recorded =
-        Exec(common + "--autoplay --seed 6 --seconds 40 --record " + (dir / "run.replay"));
+        RunGame(common + "--autoplay --seed 6 --seconds 40 --record " + (dir / "run.replay"));
     ASSERT_EQ(recorded.code, 0) << recorded.output;
     const std::string summary = SummaryOf(recorded.output);
     ASSERT_FALSE(summary.empty()) << recorded.output;
 
     // Same seed and frame time: the same summary, byte for byte, from the bot and from the file.
     fs::remove_all(dir / "data");
-    const Outcome again = Exec(common + "--autoplay --seed 6 --seconds 40");
+    const Outcome again = RunGame(common + "--autoplay --seed 6 --seconds 40");
     EXPECT_EQ(SummaryOf(again.output), summary);
     fs::remove_all(dir / "data");
-    const Outcome replayed = Exec(common + "--replay " + (dir / "run.replay"));
+    const Outcome replayed = RunGame(common + "--replay " + (dir / "run.replay"));
     ASSERT_EQ(replayed.code, 0) << replayed.output;
     EXPECT_EQ(SummaryOf(replayed.output), summary);
 
@@ -199,17 +184,17 @@ TEST(ReplayTest, ARecordedRunReplaysToTheSameSummaryAndABrokenOneSaysWhere) {
     text.replace(check + 10, 16, "0123456789abcdef");
     WriteText(dir / "changed.replay", text);
     fs::remove_all(dir / "data");
-    const Outcome parted = Exec(common + "--replay " + (dir / "changed.replay"));
+    const Outcome parted = RunGame(common + "--replay " + (dir / "changed.replay"));
     EXPECT_EQ(parted.code, 1);
     EXPECT_NE(parted.output.find("no longer matches this game from frame 300"), std::string::npos)
         << parted.output;
 
     // A truncated file or another seed: a clear error, exit 2, nothing written over.
     WriteText(dir / "cut.replay", text.substr(0, text.size() / 2));
-    const Outcome cut = Exec(common + "--replay " + (dir / "cut.replay"));
+    const Outcome cut = RunGame(common + "--replay " + (dir / "cut.replay"));
     EXPECT_EQ(cut.code, 2);
     EXPECT_NE(cut.output.find("cut.replay:"), std::string::npos) << cut.output;
-    const Outcome seed = Exec(common + "--seed 7 --replay " + (dir / "run.replay"));
+    const Outcome seed = RunGame(common + "--seed 7 --replay " + (dir / "run.replay"));
     EXPECT_EQ(seed.code, 2);
     EXPECT_NE(seed.output.find("recorded with seed 6"), std::string::npos) << seed.output;
     EXPECT_EQ(ReadText(dir / "run.replay").find("check 300 0123456789abcdef"), std::string::npos);

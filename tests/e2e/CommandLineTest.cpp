@@ -12,32 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/ExecSupport.h"
 #include "engine/core/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs one of the built executables with the arguments, without a display or sound device.
-Outcome Exec(const std::string& program, const std::string& args) {
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                                std::string(LF_BINARY_DIR) + "/" + program + " " + args + " 2>&1";
-    Outcome r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 // A copy of the shipped assets in a temporary folder, to break on purpose.
 class AssetCopy {
