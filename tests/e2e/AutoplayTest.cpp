@@ -133,14 +133,25 @@ TEST_F(AutoplayTest, ABotPlaysFromConsentThroughFloorsToADeathAndASecondRun) {
     driver.StartAutoplay(3);
 
     int floors = 0, resets = 0, pauses = 0, resumes = 0;
+    // The bus outlives the test: the counters' listeners leave with it.
+    const on_event_handler onFloor([&](const std::string&, const std::any&) { ++floors; });
+    const on_event_handler onReset([&](const std::string&, const std::any&) { ++resets; });
+    const on_event_handler onStop([&](const std::string&, const std::any& d) {
+        (std::any_cast<bool>(d) ? pauses : resumes) += 1;
+    });
     auto* ev = event_manager::Instance();
-    ev->add_event_listener(
-        "Floor", on_event_handler([&](const std::string&, const std::any&) { ++floors; }));
-    ev->add_event_listener(
-        "Reset", on_event_handler([&](const std::string&, const std::any&) { ++resets; }));
-    ev->add_event_listener("Stop", on_event_handler([&](const std::string&, const std::any& d) {
-                               (std::any_cast<bool>(d) ? pauses : resumes) += 1;
-                           }));
+    ev->add_event_listener("Floor", onFloor);
+    ev->add_event_listener("Reset", onReset);
+    ev->add_event_listener("Stop", onStop);
+    struct Unlisten {
+        event_manager* ev;
+        const on_event_handler &floor, &reset, &stop;
+        ~Unlisten() {
+            ev->remove_event_listener("Floor", floor);
+            ev->remove_event_listener("Reset", reset);
+            ev->remove_event_listener("Stop", stop);
+        }
+    } unlisten{ev, onFloor, onReset, onStop};
     // Up to ten minutes of play, until the second run has begun after a death.
     for (int frame = 0; frame < 10 * 60 * 60 && RunStats::Session().runs < 2; ++frame) Frames(1);
 

@@ -41,6 +41,9 @@ TEST_F(EquipmentRunTest, LanternKillsCoinsLevelUpAndAnUpgrade) {
     std::vector<LevelUPBase*> cards;
     bool levelled = false;
     for (int i = 0; i < 120 * 60 && !levelled; ++i) {
+        // Enemies fight back now; keep the player standing so the test is about the lantern.
+        if (auto a = player->GetCharacterAttributes(); a && a->Health < a->MaxHealth / 2)
+            player->SetHealth(a->MaxHealth);
         if (i % 90 == 0)
             for (auto& [id, enemy] : registry->EnemyList)
                 if (ICharacter* e = enemy.get()) {
