@@ -219,9 +219,11 @@ void AutoPlayer::MarkSeen(const engine::Vec3& around) {
 }
 
 bool AutoPlayer::Walkable(const Cell& c) const {
+    MapDemo* map = GlobalSetting::Instance()->mapDemo;
+    // Nothing lies beyond the dungeon's outer walls.
+    if (!map->WallMap->cellBounds().Contains({c.x, c.y, 0})) return false;
     // What has not been seen might be open: try it (the door lies somewhere that way).
     if (!seen_.count(c)) return true;
-    MapDemo* map = GlobalSetting::Instance()->mapDemo;
     const engine::Vec3i cell{c.x, c.y, 0};
     return map->tilemap->HasTile(cell) && !map->WallMap->HasTile(cell);
 }
