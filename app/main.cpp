@@ -13,7 +13,6 @@
 #include "app/InputLog.h"
 #include "app/RunDriver.h"
 #include "app/RunSummary.h"
-#include "core/PlayerSettings.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/FrameLoop.h"
@@ -269,7 +268,6 @@ int main(int argc, char** argv) {
     // Pointer and key events reach the UI through the event system in every mode; only a
     // window has a device to read them from (headless runs inject them).
     scene.GetSystem<engine::ui::EventSystem>();
-    PlayerSettings::LoadCurrent();
 
     RunDriver& driver = scene.GetSystem<RunDriver>();
     if (o.autoplay) driver.StartAutoplay(o.seed.value_or(1));
