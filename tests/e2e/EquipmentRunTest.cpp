@@ -6,6 +6,7 @@
 #include "config/shenchadata.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
+#include "engine/core/Clock.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "map/ICharacter.h"
@@ -20,6 +21,8 @@ namespace {
 class EquipmentRunTest : public SceneTest {};
 
 TEST_F(EquipmentRunTest, LanternKillsCoinsLevelUpAndAnUpgrade) {
+    // One floor and one set of waves every time.
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(5));
     shenchadata consent;
     consent.tongyi = true;
     consent.SaveData();

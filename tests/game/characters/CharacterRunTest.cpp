@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "characters/IStateMachine.h"
 #include "characters/Joystick.h"
 #include "characters/Player.h"
 #include "characters/TestEnemy.h"
+#include "config/ResourceManager.h"
 #include "config/shenchadata.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
 #include "core/IFormService.h"
+#include "core/ObjectPool.h"
 #include "core/event_manager.h"
+#include "engine/core/Clock.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -42,6 +46,8 @@ protected:
 class ShippedRunTest : public CharacterRunTest {
 protected:
     void SetUp() override {
+        // One floor every time, so the walk meets the same walls.
+        engine::Clock::FollowGameTime(engine::Clock::SeededStart(2));
         shenchadata consent;
         consent.tongyi = true;
         consent.SaveData();
@@ -154,6 +160,53 @@ TEST_F(ShippedRunTest, AJoystickDragWalksThePlayerIntoAWallAcrossTiles) {
     Frames(1);
     EXPECT_EQ(player->characterAttributes->CharacterStatus, CharacterStatus::Idle);
     EXPECT_EQ(player->GetComponent<engine::Rigidbody2D>()->linearVelocity(), Vec2(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the logic ticks an enemy asks of its machine.
+class CountingMachine : public IStateMachine {
+public:
+    bool IsInitComplete() const override { return true; }
+    void InitMachine() override {}
+    void Logicupdate() override { ++ticks; }
+    int ticks = 0;
+};
+
+// An enemy (far from the lantern) thinks on its first frame, then whenever 0.066 s of frame time
+// have gone by since its last tick, whatever the frames' lengths.
+TEST_F(ShippedRunTest, EnemiesThinkEvery66MillisecondsAcrossUnevenFrames) {
+    engine::SceneObject* o = Common::ObjectPool::Instance()->CreateObject(
+        "TestEnemyTemplate", {40, 40, 0}, {0, 0, 0}, nullptr);
+    ASSERT_TRUE(o);
+    auto* enemy = o->GetComponent<TestEnemy>();
+    ASSERT_TRUE(enemy);
+    auto asset = ResourceManager::Load<CharacterAttributes>("CharacterAttributes_5");
+    ASSERT_TRUE(asset);
+    enemy->SetCharacterAttributes(asset->DeepCopy());
+    ASSERT_TRUE(enemy->Init()) << Errors();
+    CountingMachine counter;
+    enemy->machine = &counter;
+    enemy->logicupdate_lefttime = 0;
+
+    const std::vector<float> pattern = {0.010f, 0.030f, 0.050f, 0.004f, 0.070f, 0.016f};
+    float left = 0;
+    int expected = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        const float dt = pattern[static_cast<size_t>(frame) % pattern.size()];
+        if (left <= 0) {
+            ++expected;
+            left = 0.066f;
+        }
+        left -= dt;
+        Frames(1, dt);
+    }
+    EXPECT_EQ(counter.ticks, expected);
+    EXPECT_GT(expected, 60) << "about one tick per 0.066 s over 7.2 s of frames";
+    EXPECT_LT(expected, 140);
+    enemy->machine = nullptr;
 }
 
 }  // namespace
