@@ -168,12 +168,11 @@ engine::Vec2 AutoPlayer::ChooseDirection() {
     if (!player || !map || !map->tilemap || !map->WallMap) return {0, 0};
     const GameManager* flow = GameManager::Instance();
     const int floorKey = flow ? flow->FloorNumber : 0;
-    if (floorKey != floorSeen_ || player->transform().position() == engine::Vec3(0, 0, 0)) {
-        if (floorKey != floorSeen_) {
-            seen_.clear();
-            path_.clear();
-            planGoal_ = {INT32_MIN, INT32_MIN};
-        }
+    // A new floor: what was seen of the last one no longer holds.
+    if (floorKey != floorSeen_) {
+        seen_.clear();
+        path_.clear();
+        planGoal_ = {INT32_MIN, INT32_MIN};
         floorSeen_ = floorKey;
     }
     // Steer the body, not the sprite's pivot: the collider sits at the feet.

@@ -65,8 +65,8 @@ std::string VersionText() {
 }
 
 // Plays headless frames with the bot, a recording or a replay around them; the exit code.
-int RunHeadless(engine::FrameLoop& loop, RunDriver& driver, const Options& o,
-                const InputLog* replay, InputLog* recording, float frameTime) {
+int RunHeadless(engine::FrameLoop& loop, const Options& o, const InputLog* replay,
+                InputLog* recording, float frameTime) {
     const auto frames = static_cast<int64_t>(std::ceil(o.seconds / frameTime - 1e-9));
     FrameTimes times;
     size_t nextCheck = 0;
@@ -117,7 +117,6 @@ int RunHeadless(engine::FrameLoop& loop, RunDriver& driver, const Options& o,
         }
         fmt::print("lanternfall: recorded {} events to {}\n", recording->events.size(), o.record);
     }
-    (void)driver;
     return 0;
 }
 
@@ -285,7 +284,7 @@ int main(int argc, char** argv) {
 
     if (o.headless) {
         const float frameTime = replay ? replay->frameTime : kHeadlessFrameTime;
-        const int result = RunHeadless(loop, driver, o, replay ? &*replay : nullptr,
+        const int result = RunHeadless(loop, o, replay ? &*replay : nullptr,
                                        o.record.empty() ? nullptr : &recording, frameTime);
         if (result != 0) {
             ReportErrors(*counter);

@@ -26,9 +26,9 @@ std::string CharacterName(ICharacter* character) {
 
 // Whether the template's root carries a component derived from SkillDeployer.
 bool CarriesDeployer(const engine::ObjectTemplate& tmpl) {
-    for (const auto& spec : tmpl.root().components) {
-        if (!spec.type || !spec.type->isComponent) continue;
-        auto probe = spec.type->makeComponent();
+    for (const auto& entry : tmpl.root().components) {
+        if (!entry.type || !entry.type->isComponent) continue;
+        auto probe = entry.type->makeComponent();
         if (dynamic_cast<SkillDeployer*>(probe.get())) return true;
     }
     return false;
