@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
 #include "core/event_manager.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/SceneFile.h"
 #include "map/MapDemo.h"
@@ -27,6 +28,8 @@ protected:
 };
 
 TEST_F(RunTest, StartWavesDoorAndReset) {
+    // One floor and one set of waves every time (a wave may draw no enemy on a real clock).
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(3));
     shenchadata consent;
     consent.tongyi = true;
     consent.SaveData();

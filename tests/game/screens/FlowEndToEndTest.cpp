@@ -9,6 +9,7 @@
 #include "config/shenchadata.h"
 #include "core/GameEvents.h"
 #include "core/GameManager.h"
+#include "engine/core/Clock.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "engine/render/ImageFile.h"
@@ -65,6 +66,8 @@ protected:
 };
 
 TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
+    // One floor and one set of waves every time.
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(3));
     ASSERT_TRUE(engine::LoadSceneFile(*scene, "scenes/Main"));
     scene->GetSystem<engine::ui::EventSystem>();
     Frames(2);
