@@ -1,7 +1,11 @@
-// Costs of 2D physics: a crowded step, a circle query among the crowd, a tile-map collider build.
+// Costs of 2D physics: a crowded step, the game's trigger mix, a circle query among the crowd,
+// a tile-map collider build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,26 +25,32 @@ using namespace engine;
 constexpr int kMapCells = 100;
 constexpr int kTriggers = 2000;
 constexpr float kCell = 0.16f;
+constexpr float kStep = 1.0f / 60;
+
+// A square room of `cells` tiles walled on its border, with its lower left corner at the origin.
+Tilemap* WalledRoom(Scene& scene, int cells) {
+    SceneObject* gridObject = scene.CreateObject("Grid");
+    gridObject->AddComponent<Grid>();
+    SceneObject* walls = scene.CreateObject("Walls", &gridObject->transform());
+    walls->SetLayer(Layers::NameToLayer("Wall"));
+    auto* map = walls->AddComponent<Tilemap>();
+    auto tile = std::make_shared<TileAsset>();
+    for (int i = 0; i < cells; ++i) {
+        map->SetTile({i, 0, 0}, tile);
+        map->SetTile({i, cells - 1, 0}, tile);
+        map->SetTile({0, i, 0}, tile);
+        map->SetTile({cells - 1, i, 0}, tile);
+    }
+    walls->AddComponent<TilemapCollider2D>();
+    return map;
+}
 
 // A 100 x 100-cell room walled on its border, a dynamic body walking in it and 2,000 trigger
 // bodies moved by their transforms around it.
 struct Crowd {
     Crowd() {
         Scene::SetCurrent(&scene);
-        SceneObject* gridObject = scene.CreateObject("Grid");
-        gridObject->AddComponent<Grid>();
-        SceneObject* walls = scene.CreateObject("Walls", &gridObject->transform());
-        walls->SetLayer(Layers::NameToLayer("Wall"));
-        map = walls->AddComponent<Tilemap>();
-        auto tile = std::make_shared<TileAsset>();
-        for (int i = 0; i < kMapCells; ++i) {
-            map->SetTile({i, 0, 0}, tile);
-            map->SetTile({i, kMapCells - 1, 0}, tile);
-            map->SetTile({0, i, 0}, tile);
-            map->SetTile({kMapCells - 1, i, 0}, tile);
-        }
-        walls->AddComponent<TilemapCollider2D>();
-
+        map = WalledRoom(scene, kMapCells);
         const float middle = kMapCells * kCell * 0.5f;
         centre = {middle, middle};
         SceneObject* player = scene.CreateObject("Player");
@@ -62,7 +72,7 @@ struct Crowd {
             enemies.push_back(&o->transform());
         }
         Place(0);
-        world().OnFixedStep(1.0f / 60);
+        world().OnFixedStep(kStep);
     }
     ~Crowd() { Scene::SetCurrent(nullptr); }
 
@@ -92,11 +102,133 @@ void BM_PhysicsStepCrowd(benchmark::State& state) {
         state.PauseTiming();
         crowd.Place(phase);
         state.ResumeTiming();
-        crowd.world().OnFixedStep(1.0f / 60);
+        crowd.world().OnFixedStep(kStep);
     }
     state.counters["triggerPairs"] = static_cast<double>(crowd.world().triggerPairCount());
 }
 BENCHMARK(BM_PhysicsStepCrowd)->Unit(benchmark::kMicrosecond);
+
+// The game's crowd: enemies (trigger circles with no body, moved by their transforms), bullets
+// (trigger circles on kinematic bodies, moved by their transforms), coins (trigger circles with
+// no body, drifting), a player on a dynamic body and the walls of the room around them.
+struct TriggerMix {
+    struct Mover {
+        Transform* transform;
+        Vec2 velocity;
+    };
+
+    // `scale` times 5,000 enemies, 5,000 bullets and 2,000 coins in a room of `scale` times
+    // 14 x 14 units (the same density), or spread over `side` units when side > 0.
+    TriggerMix(double scale, float side) {
+        Scene::SetCurrent(&scene);
+        const float roomSide = side > 0 ? side : 14.0f * static_cast<float>(std::sqrt(scale));
+        const int cells = static_cast<int>(std::ceil(roomSide / kCell)) + 2;
+        WalledRoom(scene, cells);
+        // The open floor inside the border tiles.
+        lo = {kCell + 0.1f, kCell + 0.1f};
+        hi = lo + Vec2(roomSide - 0.2f);
+
+        SceneObject* player = scene.CreateObject("Player");
+        player->SetLayer(Layers::NameToLayer("Player"));
+        const Vec2 mid = (lo + hi) * 0.5f;
+        player->transform().SetPosition({mid.x, mid.y, 0});
+        auto* rb = player->AddComponent<Rigidbody2D>();
+        rb->SetFixedRotation(true);
+        auto* body = player->AddComponent<CircleCollider2D>();
+        body->SetRadius(0.055f);
+        body->SetOffset({0, -0.06f});
+        rb->SetLinearVelocity({0.3f, 0.2f});
+
+        const auto count = [&](int n) { return static_cast<int>(n * scale); };
+        Spawn(count(5000), "Enemies", 0.07f, {0, -0.04f}, false, 0.6f);
+        Spawn(count(5000), "PlayerBollet", 0.05f, {0, 0}, true, 3.0f);
+        Spawn(count(2000), "Coin", 0.05f, {0, 0}, false, 0.2f);
+        for (int i = 0; i < 10; ++i) Step();
+    }
+    ~TriggerMix() { Scene::SetCurrent(nullptr); }
+
+    PhysicsWorld& world() { return scene.GetSystem<PhysicsWorld>(); }
+
+    void Spawn(int n, const char* layer, float radius, Vec2 offset, bool kinematic, float speed) {
+        const int layerIndex = Layers::NameToLayer(layer);
+        for (int i = 0; i < n; ++i) {
+            SceneObject* o = scene.CreateObject(layer);
+            o->SetLayer(layerIndex);
+            const float u = Hash01(), v = Hash01(), a = Hash01() * 6.2831853f;
+            o->transform().SetPosition({lo.x + (hi.x - lo.x) * u, lo.y + (hi.y - lo.y) * v, 0});
+            if (kinematic) o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+            auto* c = o->AddComponent<CircleCollider2D>();
+            c->SetRadius(radius);
+            c->SetOffset(offset);
+            c->SetTrigger(true);
+            movers.push_back({&o->transform(), {speed * std::cos(a), speed * std::sin(a)}});
+        }
+    }
+
+    float Hash01() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+
+    // What each object's per-frame component does: move on, turning back at the room's edge.
+    void Move() {
+        for (Mover& m : movers) {
+            Vec3 p = m.transform->position();
+            p.x += m.velocity.x * kStep;
+            p.y += m.velocity.y * kStep;
+            if (p.x < lo.x || p.x > hi.x) m.velocity.x = -m.velocity.x;
+            if (p.y < lo.y || p.y > hi.y) m.velocity.y = -m.velocity.y;
+            m.transform->SetPosition(p);
+        }
+    }
+
+    void Step() {
+        Move();
+        world().OnFixedStep(kStep);
+    }
+
+    Scene scene;
+    Vec2 lo{0, 0}, hi{0, 0};
+    uint32_t seed = 12345;
+    std::vector<Mover> movers;
+};
+
+// Arguments: the crowd as a per-mille of the full mix, and the side of the floor in units
+// (0: a room of the same density as 14 x 14 units for the full mix).
+void BM_PhysicsTriggerMix(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0)) / 1000.0;
+    TriggerMix mix(scale, static_cast<float>(state.range(1)));
+    std::vector<double> times;
+    times.reserve(1 << 16);
+    size_t pairs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mix.Move();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        mix.world().OnFixedStep(kStep);
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        pairs += mix.world().triggerPairCount();
+    }
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) {
+        return times.empty() ? 0.0 : times[static_cast<size_t>(q * (times.size() - 1))];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["bodies"] = static_cast<double>(mix.world().bodyCount());
+    state.counters["triggerPairs"] =
+        times.empty() ? 0.0 : static_cast<double>(pairs) / static_cast<double>(times.size());
+}
+BENCHMARK(BM_PhysicsTriggerMix)
+    ->Args({1000, 0})
+    ->Args({1000, 48})
+    ->Args({250, 0})
+    ->Args({500, 0})
+    ->Args({2000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 void BM_PhysicsOverlapCircleCrowd(benchmark::State& state) {
     Crowd crowd;
@@ -121,11 +253,11 @@ void BM_TilemapColliderRebuild100x100(benchmark::State& state) {
             if ((x * 7 + y * 13) % 3 == 0 || x % 10 == 0) map->SetTile({x, y, 0}, tile);
     auto* collider = o->AddComponent<TilemapCollider2D>();
     PhysicsWorld& world = scene.GetSystem<PhysicsWorld>();
-    world.OnFixedStep(1.0f / 60);
+    world.OnFixedStep(kStep);
     // The step after a change rebuilds the shapes and pairs their new proxies.
     for (auto _ : state) {
         collider->MarkShapeDirty();
-        world.OnFixedStep(1.0f / 60);
+        world.OnFixedStep(kStep);
     }
     state.counters["tiles"] = static_cast<double>(map->tileCount());
     state.counters["rects"] = static_cast<double>(collider->rectCount());

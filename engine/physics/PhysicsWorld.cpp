@@ -1,4 +1,4 @@
-// The Box2D backend: with its two detail headers, the only code that sees Box2D.
+// The Box2D backend: with its detail files, the only code that sees Box2D.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
@@ -15,6 +14,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/detail/Box2DHelpers.h"
 #include "engine/physics/detail/PhysicsRecords.h"
+#include "engine/physics/detail/SensorGrid.h"
 
 namespace engine {
 
@@ -28,15 +28,32 @@ constexpr int kPositionIterations = 3;
 
 }  // namespace
 
-struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
+struct PhysicsWorld::Impl : b2ContactFilter {
+    // The records stay unused until every event naming them is delivered.
     struct Event {
         bool begin = true;
-        Weak<Collider> a, b;
+        ColliderRecord* a = nullptr;
+        ColliderRecord* b = nullptr;
+    };
+    // Two colliders in trigger contact; a has the lower id.
+    struct Pair {
+        uint64_t key = 0;
+        ColliderRecord* a = nullptr;
+        ColliderRecord* b = nullptr;
+    };
+    // One shape of the trigger pass, beside its box in `boxes`.
+    struct Proxy {
+        ColliderRecord* record = nullptr;
+        const SceneObject* object = nullptr;
+        uint32_t id = 0;
+        uint32_t shape = 0;
+        bool circle = false;
+        b2Vec2 center{0, 0};
+        float radius = 0;
     };
 
     explicit Impl(Scene& s) : scene(s), world(b2Vec2(0, 0)) {
         world.SetContactFilter(this);
-        world.SetContactListener(this);
         // A resting body would miss colliders moved onto or off it by their transforms (Box2D
         // updates no contact between two bodies that are both asleep or static).
         world.SetAllowSleeping(false);
@@ -44,7 +61,6 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     }
 
     ~Impl() override {
-        world.SetContactListener(nullptr);
         // The records unlink their components as they go.
         colliders.clear();
         rigids.clear();
@@ -56,60 +72,13 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         return r->rigid && r->rigid->rb->bodyType != RigidbodyType2D::Static;
     }
 
+    // Box2D pairs solid fixtures only; the trigger pass pairs every trigger.
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        if (fa->IsSensor() || fb->IsSensor()) return false;
         const ColliderRecord* a = RecordOf(fa);
         const ColliderRecord* b = RecordOf(fb);
         if (!a || !b || a->object == b->object) return false;
-        if (!Physics2D::LayersCollide(a->layer, b->layer)) return false;
-        if (fa->IsSensor() || fb->IsSensor()) return Moving(a) || Moving(b);
-        return true;
-    }
-
-    static bool IsTriggerContact(b2Contact* c) {
-        return c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-    }
-
-    void BeginContact(b2Contact* contact) override {
-        if (!IsTriggerContact(contact)) return;
-        ColliderRecord* a = RecordOf(contact->GetFixtureA());
-        ColliderRecord* b = RecordOf(contact->GetFixtureB());
-        const uint64_t key = PairKey(a->id, b->id);
-        if (++pairs[key] != 1) return;
-        // A rebuilt shape that still touches continues its contact.
-        if (suspended.erase(key) != 0) return;
-        events.push_back({true, a->collider, b->collider});
-    }
-
-    void EndContact(b2Contact* contact) override {
-        if (!IsTriggerContact(contact)) return;
-        ColliderRecord* a = RecordOf(contact->GetFixtureA());
-        ColliderRecord* b = RecordOf(contact->GetFixtureB());
-        const uint64_t key = PairKey(a->id, b->id);
-        auto it = pairs.find(key);
-        if (it == pairs.end() || --it->second > 0) return;
-        pairs.erase(it);
-        if (rebuilding) {
-            suspended[key] = {false, a->collider, b->collider};
-            return;
-        }
-        events.push_back({false, a->collider, b->collider});
-    }
-
-    // Ends of rebuilt shapes that did not touch again in the step after.
-    void EndSuspended() {
-        for (auto& [key, e] : suspended) events.push_back(e);
-        suspended.clear();
-    }
-
-    void EndSuspendedOf(uint32_t id) {
-        for (auto it = suspended.begin(); it != suspended.end();) {
-            if ((it->first >> 32) == id || (it->first & 0xFFFFFFFFu) == id) {
-                events.push_back(it->second);
-                it = suspended.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        return Physics2D::LayersCollide(a->layer, b->layer);
     }
 
     static void DeliverTo(Collider& self, Collider& other, bool begin) {
@@ -133,32 +102,206 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         flushing = true;
         for (size_t i = 0; i < events.size(); ++i) {
             const Event e = events[i];
-            if (Collider* a = e.a.get())
-                if (Collider* b = e.b.get()) DeliverTo(*a, *b, e.begin);
-            if (Collider* b = e.b.get())
-                if (Collider* a = e.a.get()) DeliverTo(*b, *a, e.begin);
+            if (Collider* a = e.a->self.get())
+                if (Collider* b = e.b->self.get()) DeliverTo(*a, *b, e.begin);
+            if (Collider* b = e.b->self.get())
+                if (Collider* a = e.a->self.get()) DeliverTo(*b, *a, e.begin);
         }
         events.clear();
         flushing = false;
     }
 
+    // ---- the trigger pass ----
+
+    static bool CirclesTouch(const Proxy& a, const Proxy& b) {
+        const float reach = a.radius + b.radius;
+        const b2Vec2 d = a.center - b.center;
+        const float d2 = b2Dot(d, d);
+        // Box2D's own test decides the cases within rounding of the edge.
+        const float slack = 1e-3f;
+        if (d2 > (reach + slack) * (reach + slack)) return false;
+        if (reach > slack && d2 < (reach - slack) * (reach - slack)) return true;
+        return b2TestOverlap(&a.record->shapes[a.shape].circleShape, 0,
+                             &b.record->shapes[b.shape].circleShape, 0, a.record->xf, b.record->xf);
+    }
+
+    // Overlap as Box2D judges sensors: polygons with their collision skin.
+    static bool Touch(const Proxy& a, const Proxy& b) {
+        if (a.circle && b.circle) return CirclesTouch(a, b);
+        return b2TestOverlap(a.record->shapes[a.shape].shape(), 0,
+                             b.record->shapes[b.shape].shape(), 0, a.record->xf, b.record->xf);
+    }
+
+    // Indexes every collider's shapes where they stand now.
+    void BuildIndex() {
+        uint32_t masks[32];
+        for (int l = 0; l < 32; ++l) masks[l] = Physics2D::GetLayerCollisionMask(l);
+        boxes.clear();
+        proxies.clear();
+        for (const auto& rp : colliders) {
+            ColliderRecord* r = rp.get();
+            r->unindexed = false;
+            const bool valid = r->layer >= 0 && r->layer < 32;
+            GridBox g;
+            g.layerBit = valid ? 1u << r->layer : 0;
+            g.mask = valid ? masks[r->layer] : 0;
+            g.moving = r->moving;
+            g.trigger = r->trigger;
+            Proxy p;
+            p.record = r;
+            p.object = r->object;
+            p.id = r->id;
+            if (r->oneCircle) {
+                p.circle = true;
+                p.center = b2Mul(r->xf, r->circleCenter);
+                p.radius = r->circleRadius;
+                const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
+                g.box.lowerBound = p.center - ext;
+                g.box.upperBound = p.center + ext;
+                boxes.push_back(g);
+                proxies.push_back(p);
+                continue;
+            }
+            for (size_t k = 0; k < r->shapes.size(); ++k) {
+                const LocalShape& s = r->shapes[k];
+                p.shape = static_cast<uint32_t>(k);
+                p.circle = s.circle;
+                if (s.circle) {
+                    p.center = b2Mul(r->xf, s.circleShape.m_p);
+                    p.radius = s.circleShape.m_radius;
+                    const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
+                    g.box.lowerBound = p.center - ext;
+                    g.box.upperBound = p.center + ext;
+                } else {
+                    s.polygonShape.ComputeAABB(&g.box, r->xf, 0);
+                    g.box.lowerBound -= b2Vec2(kBoxPad, kBoxPad);
+                    g.box.upperBound += b2Vec2(kBoxPad, kBoxPad);
+                }
+                boxes.push_back(g);
+                proxies.push_back(p);
+            }
+        }
+        grid.Build(boxes);
+        unindexed.clear();
+        indexValid = true;
+        ReleaseRetired();
+    }
+
+    void InvalidateIndex() {
+        indexValid = false;
+        ReleaseRetired();
+    }
+
+    // Records taken out since the index was built may be reused once nothing points at them.
+    void ReleaseRetired() {
+        if (flushing) return;
+        for (auto& r : retired) spareColliders.push_back(std::move(r));
+        retired.clear();
+    }
+
+    void MarkUnindexed(ColliderRecord& r) {
+        if (r.unindexed) return;
+        r.unindexed = true;
+        if (indexValid) unindexed.push_back(&r);
+    }
+
+    // Finds the touching pairs where everything stands now and queues their begins and ends.
+    void TriggerPass() {
+        BuildIndex();
+        touching.clear();
+        grid.ForEachPair(boxes, [&](uint32_t i, uint32_t j) {
+            const Proxy& a = proxies[i];
+            const Proxy& b = proxies[j];
+            if (a.object == b.object || !Touch(a, b)) return;
+            if (a.id < b.id)
+                touching.push_back({PairKey(a.id, b.id), a.record, b.record});
+            else
+                touching.push_back({PairKey(a.id, b.id), b.record, a.record});
+        });
+        std::sort(touching.begin(), touching.end(),
+                  [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        touching.erase(std::unique(touching.begin(), touching.end(),
+                                   [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                       touching.end());
+        // Ends first, so an object passing from one trigger to the next leaves before it enters.
+        Diff(pairs, touching, false);
+        Diff(touching, pairs, true);
+        pairs.swap(touching);
+    }
+
+    // Queues an event for each pair of `from` missing from `against` (both sorted by key).
+    void Diff(const std::vector<Pair>& from, const std::vector<Pair>& against, bool begin) {
+        size_t j = 0;
+        for (const Pair& p : from) {
+            while (j < against.size() && against[j].key < p.key) ++j;
+            if (j < against.size() && against[j].key == p.key) continue;
+            const int change = begin ? 1 : -1;
+            p.a->contacts += static_cast<uint32_t>(change);
+            p.b->contacts += static_cast<uint32_t>(change);
+            events.push_back({begin, p.a, p.b});
+        }
+    }
+
+    // Ends the contacts of a collider leaving the world.
+    void EndContactsOf(ColliderRecord& r) {
+        if (r.contacts == 0) return;
+        size_t kept = 0;
+        for (const Pair& p : pairs) {
+            if (p.a == &r || p.b == &r) {
+                --p.a->contacts;
+                --p.b->contacts;
+                events.push_back({false, p.a, p.b});
+                continue;
+            }
+            pairs[kept++] = p;
+        }
+        pairs.resize(kept);
+    }
+
     // ---- bodies and fixtures ----
 
+    static float FastAngle(const Transform& t) {
+        const Quat q = t.parent() ? t.rotation() : t.localRotation();
+        // Unturned objects, nearly all of them, skip the trigonometry.
+        return q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : AngleOf(t);
+    }
+
+    // A root's world position is its local one exactly, without the world matrix.
+    static Vec3 PositionOf(const Transform& t) {
+        return t.parent() ? t.position() : t.localPosition();
+    }
+
+    static b2Transform TransformOf(const Transform& t) {
+        const Vec3 p = PositionOf(t);
+        return b2Transform({p.x, p.y}, b2Rot(FastAngle(t)));
+    }
+
+    // Whether the world scale may differ from the one last read: it follows from the local
+    // scale and rotation and the parent's placement.
+    static bool ScaleMayHaveChanged(const ColliderRecord& r, const Transform& t) {
+        const Transform* p = t.parent();
+        return t.localScale() != r.localScale || t.localRotation() != r.localRotation ||
+               p != r.parent || (p && p->worldVersion() != r.parentVersion);
+    }
+
+    // After reading the world placement, which leaves the parents' versions current.
+    static void RememberScale(ColliderRecord& r, const Transform& t) {
+        r.localScale = t.localScale();
+        r.localRotation = t.localRotation();
+        r.parent = t.parent();
+        r.parentVersion = r.parent ? r.parent->worldVersion() : 0;
+    }
+
     static void Place(b2Body* body, const Transform& t) {
-        const Vec3 p = t.position();
-        body->SetTransform({p.x, p.y}, AngleOf(t));
+        const Vec3 p = PositionOf(t);
+        body->SetTransform({p.x, p.y}, FastAngle(t));
         if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
     }
 
     b2Body* CreateOwnBody(ColliderRecord& r) {
         b2BodyDef def;
-        const bool trigger = r.collider->isTrigger;
-        // Box2D pairs only bodies of which one is dynamic; a trigger's body is one so that
-        // triggers meet static and kinematic colliders. It carries only sensors, so nothing
-        // pushes it.
-        def.type = trigger ? b2_dynamicBody : b2_staticBody;
+        def.type = b2_staticBody;
         def.fixedRotation = true;
-        def.allowSleep = !trigger;
         def.gravityScale = 0;
         const Transform& t = r.object->transform();
         const Vec3 p = t.position();
@@ -173,22 +316,23 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         def.density = 1;
         def.friction = 0;
         def.restitution = 0;
-        def.isSensor = r.collider->isTrigger;
+        def.isSensor = r.trigger;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
         r.fixtures.push_back(r.body->CreateFixture(&def));
     }
 
-    void CreateFixtures(ColliderRecord& r) {
+    void BuildShapes(ColliderRecord& r) {
         shapes.Clear();
         r.collider->BuildShapes(shapes);
+        r.shapes.clear();
         const Vec2 s = r.scale;
         const float radiusScale = std::max(std::fabs(s.x), std::fabs(s.y));
         for (const auto& c : shapes.circles()) {
-            b2CircleShape circle;
-            circle.m_p = ToB2(c.center * s);
-            circle.m_radius = c.radius * radiusScale;
-            if (circle.m_radius <= 0) continue;
-            AddFixture(r, circle);
+            LocalShape& l = r.shapes.emplace_back();
+            l.circle = true;
+            l.circleShape.m_p = ToB2(c.center * s);
+            l.circleShape.m_radius = c.radius * radiusScale;
+            if (l.circleShape.m_radius <= 0) r.shapes.pop_back();
         }
         for (const auto& p : shapes.polygons()) {
             b2Vec2 points[b2_maxPolygonVertices];
@@ -197,9 +341,14 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             // Too small to simulate (a zero scale, a sliver); the collider simply has no such
             // piece.
             if (!UsablePolygon(points, p.count)) continue;
-            b2PolygonShape polygon;
-            polygon.Set(points, p.count);
-            AddFixture(r, polygon);
+            LocalShape& l = r.shapes.emplace_back();
+            l.circle = false;
+            l.polygonShape.Set(points, p.count);
+        }
+        r.oneCircle = r.shapes.size() == 1 && r.shapes[0].circle;
+        if (r.oneCircle) {
+            r.circleCenter = r.shapes[0].circleShape.m_p;
+            r.circleRadius = r.shapes[0].circleShape.m_radius;
         }
     }
 
@@ -215,19 +364,39 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         body->SetMassData(&md);
     }
 
+    // A kinematic body that carries no fixture (its colliders all triggers) leaves Box2D's
+    // solver; the world moves it by its velocity itself.
+    static void RefreshEnabled(RigidRecord& rr) {
+        const bool enabled =
+            rr.body->GetType() != b2_kinematicBody || rr.body->GetFixtureList() != nullptr;
+        if (rr.body->IsEnabled() != enabled) rr.body->SetEnabled(enabled);
+    }
+
     void Attach(ColliderRecord& r) {
         RigidRecord* rr = r.rigid;
-        const bool onRigid =
-            rr && (rr->rb->bodyType == RigidbodyType2D::Dynamic || !r.collider->isTrigger);
         const Transform& t = r.object->transform();
         r.version = t.worldVersion();
         r.scale = PlanarScale(t);
         r.layer = r.object->layer();
-        r.ownsBody = !onRigid;
-        r.body = onRigid ? rr->body : CreateOwnBody(r);
-        CreateFixtures(r);
-        if (onRigid) UpdateMass(*rr);
-        if (!onRigid && rr) r.body->SetLinearVelocity(rr->body->GetLinearVelocity());
+        r.trigger = r.collider->isTrigger;
+        r.moving = Moving(&r);
+        RememberScale(r, t);
+        BuildShapes(r);
+        // Triggers meet in the trigger pass; one on a dynamic body still gives the body its
+        // mass, as a fixture Box2D never pairs.
+        const bool dynamicRigid = rr && rr->rb->bodyType == RigidbodyType2D::Dynamic;
+        if (r.trigger && !dynamicRigid) {
+            r.body = nullptr;
+            r.ownsBody = false;
+            r.xf = TransformOf(t);
+        } else {
+            r.ownsBody = !rr;
+            r.body = rr ? rr->body : CreateOwnBody(r);
+            for (const LocalShape& s : r.shapes) AddFixture(r, *s.shape());
+            if (rr) UpdateMass(*rr);
+            r.xf = r.body->GetTransform();
+        }
+        MarkUnindexed(r);
     }
 
     void Detach(ColliderRecord& r) {
@@ -243,12 +412,12 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         r.ownsBody = false;
     }
 
-    // Builds the collider anew; contacts that go on touching go on without an end and a begin.
+    // Builds the collider anew; contacts that go on touching go on without an end and a begin,
+    // since the trigger pass compares collider pairs, not shapes.
     void Rebuild(ColliderRecord& r) {
-        rebuilding = true;
         Detach(r);
         Attach(r);
-        rebuilding = false;
+        if (r.rigid) RefreshEnabled(*r.rigid);
     }
 
     void RebuildDirty() {
@@ -261,37 +430,57 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         dirty.clear();
     }
 
-    static RigidRecord* RigidOf(const SceneObject& o) {
-        std::vector<Rigidbody2D*> list;
-        o.GetComponents(list);
-        for (Rigidbody2D* rb : list)
+    RigidRecord* RigidOf(const SceneObject& o) {
+        rigidScratch.clear();
+        o.GetComponents(rigidScratch);
+        for (Rigidbody2D* rb : rigidScratch)
             if (void* r = Access::Record(*rb)) return static_cast<RigidRecord*>(r);
         return nullptr;
     }
 
+    template <class T>
+    static std::unique_ptr<T> Reuse(std::vector<std::unique_ptr<T>>& spare) {
+        if (spare.empty()) return std::make_unique<T>();
+        std::unique_ptr<T> r = std::move(spare.back());
+        spare.pop_back();
+        return r;
+    }
+
     void AddCollider(PhysicsWorld& owner, Collider& c) {
         if (Access::Record(c)) return;
-        colliders.push_back(std::make_unique<ColliderRecord>(c, owner));
+        colliders.push_back(Reuse(spareColliders));
         ColliderRecord* r = colliders.back().get();
+        r->Bind(c, owner);
         r->id = nextId++;
         r->index = colliders.size() - 1;
+        r->body = nullptr;
+        r->ownsBody = false;
+        r->unindexed = false;
+        r->dirty = false;
+        r->stamp = 0;
+        r->contacts = 0;
         r->rigid = RigidOf(*r->object);
         if (r->rigid) r->rigid->colliders.push_back(r);
         WarnAboutLayer(*r);
         Attach(*r);
+        if (r->rigid) RefreshEnabled(*r->rigid);
     }
 
     void RemoveCollider(Collider& c) {
         auto* r = static_cast<ColliderRecord*>(Access::Record(c));
         if (!r) return;
         Detach(*r);
-        EndSuspendedOf(r->id);
+        EndContactsOf(*r);
         if (r->rigid) {
             auto& list = r->rigid->colliders;
             list.erase(std::remove(list.begin(), list.end(), r), list.end());
+            RefreshEnabled(*r->rigid);
         }
         dirty.erase(std::remove(dirty.begin(), dirty.end(), r), dirty.end());
-        Drop(colliders, r);
+        r->Unbind();
+        // The index and the queued events may still point at the record; it is reused only
+        // after the next build.
+        retired.push_back(Take(colliders, r));
         Flush();
     }
 
@@ -321,8 +510,10 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                          o.name());
             return;
         }
-        rigids.push_back(std::make_unique<RigidRecord>(rb, owner));
+        rigids.push_back(Reuse(spareRigids));
         RigidRecord* rr = rigids.back().get();
+        rr->Bind(rb, owner);
+        rr->colliders.clear();
         rr->index = rigids.size() - 1;
         const Transform& t = o.transform();
         b2BodyDef def;
@@ -341,9 +532,11 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             if (r->object != &o) continue;
             r->rigid = rr;
             rr->colliders.push_back(r.get());
-            Rebuild(*r);
+            Detach(*r);
+            Attach(*r);
         }
         UpdateMass(*rr);
+        RefreshEnabled(*rr);
         Flush();
     }
 
@@ -351,28 +544,29 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
         if (!rr) return;
         Access::StoredVelocity(rb) = FromB2(rr->body->GetLinearVelocity());
-        rebuilding = true;
         for (ColliderRecord* r : rr->colliders) Detach(*r);
         world.DestroyBody(rr->body);
+        rr->body = nullptr;
         for (ColliderRecord* r : rr->colliders) {
             r->rigid = nullptr;
             Attach(*r);
         }
-        rebuilding = false;
-        Drop(rigids, rr);
+        rr->colliders.clear();
+        rr->link.Unbind();
+        rr->rb = nullptr;
+        spareRigids.push_back(Take(rigids, rr));
         Flush();
     }
 
     void RigidSettingsChanged(Rigidbody2D& rb) {
         auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
         if (!rr) return;
-        rebuilding = true;
         for (ColliderRecord* r : rr->colliders) Detach(*r);
         rr->body->SetType(TypeOf(rb.bodyType));
         rr->body->SetFixedRotation(rb.fixedRotation);
         for (ColliderRecord* r : rr->colliders) Attach(*r);
-        rebuilding = false;
         UpdateMass(*rr);
+        RefreshEnabled(*rr);
         Flush();
     }
 
@@ -389,20 +583,11 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         for (b2Fixture* f : r.fixtures) f->Refilter();
     }
 
-    void RefilterChangedLayers() {
-        const uint64_t version = Physics2D::matrixVersion();
-        const bool matrixChanged = version != matrixVersion;
-        matrixVersion = version;
-        for (const auto& r : colliders) {
-            const int layer = r->object->layer();
-            if (layer == r->layer && !matrixChanged) continue;
-            if (layer != r->layer) WarnAboutLayer(*r);
-            r->layer = layer;
-            Refilter(*r);
-        }
-    }
-
+    // Refilters objects whose layer changed and moves the world to the transforms.
     void SyncBodies() {
+        const uint64_t matrix = Physics2D::matrixVersion();
+        const bool matrixChanged = matrix != matrixVersion;
+        matrixVersion = matrix;
         for (const auto& rr : rigids) {
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
@@ -410,23 +595,53 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             rr->version = t.worldVersion();
             rr->lastPosition = rr->body->GetPosition();
             rr->lastAngle = rr->body->GetAngle();
+            for (ColliderRecord* r : rr->colliders)
+                if (r->body) r->xf = r->body->GetTransform();
         }
         for (const auto& r : colliders) {
+            const int layer = r->object->layer();
+            if (layer != r->layer || matrixChanged) {
+                if (layer != r->layer) WarnAboutLayer(*r);
+                r->layer = layer;
+                Refilter(*r);
+            }
             const Transform& t = r->object->transform();
-            // A trigger riding along a kinematic body moves with it through the step.
-            if (r->ownsBody && r->rigid)
-                r->body->SetLinearVelocity(r->rigid->body->GetLinearVelocity());
             if (t.worldVersion() == r->version) continue;
             r->version = t.worldVersion();
-            if (PlanarScale(t) != r->scale) MarkDirty(*r->collider);
             if (r->ownsBody) Place(r->body, t);
+            r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
+            if (ScaleMayHaveChanged(*r, t)) {
+                if (PlanarScale(t) != r->scale) MarkDirty(*r->collider);
+                RememberScale(*r, t);
+            }
         }
     }
 
     void Prepare() {
-        RefilterChangedLayers();
         SyncBodies();
         RebuildDirty();
+    }
+
+    // Kinematic bodies outside the solver move as Box2D would move them.
+    void MoveDisabledBodies(float dt) {
+        for (const auto& rr : rigids) {
+            b2Body* body = rr->body;
+            if (body->IsEnabled() || body->GetType() != b2_kinematicBody) continue;
+            b2Vec2 v = body->GetLinearVelocity();
+            float w = body->GetAngularVelocity();
+            if (v.x == 0 && v.y == 0 && w == 0) continue;
+            const b2Vec2 translation = dt * v;
+            if (b2Dot(translation, translation) > b2_maxTranslationSquared) {
+                v *= b2_maxTranslation / translation.Length();
+                body->SetLinearVelocity(v);
+            }
+            const float rotation = dt * w;
+            if (rotation * rotation > b2_maxRotationSquared) {
+                w *= b2_maxRotation / std::fabs(rotation);
+                body->SetAngularVelocity(w);
+            }
+            body->SetTransform(body->GetPosition() + dt * v, body->GetAngle() + dt * w);
+        }
     }
 
     void WriteBack() {
@@ -442,16 +657,22 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             t.SetPosition({p.x, p.y, t.position().z});
             if (!rr->rb->fixedRotation) t.SetRotation(glm::angleAxis(angle, Vec3(0, 0, 1)));
             rr->version = t.worldVersion();
+            // The body's colliders stand where it went, for the queries until the next step.
+            for (ColliderRecord* r : rr->colliders) {
+                r->xf = body->GetTransform();
+                MarkUnindexed(*r);
+            }
         }
     }
 
     void Step(float dt) {
         Prepare();
+        TriggerPass();
         stepping = true;
+        MoveDisabledBodies(dt);
         world.Step(dt, kVelocityIterations, kPositionIterations);
         stepping = false;
         WriteBack();
-        EndSuspended();
         Flush();
     }
 
@@ -461,27 +682,63 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         return r && r->stamp != stamp && InMask(mask, r->object->layer());
     }
 
-    size_t OverlapCircle(Vec2 center, float radius, uint32_t mask, std::vector<Collider*>& out) {
-        out.clear();
-        if (!(radius >= 0)) return 0;
-        RebuildDirty();
-        ++stamp;
-        b2CircleShape circle;
-        circle.m_radius = radius;
-        const b2Transform xf(ToB2(center), b2Rot(0));
+    // The index answers queries until too much has changed since it was built.
+    void EnsureIndex() {
+        if (!indexValid || unindexed.size() > kMaxUnindexed) BuildIndex();
+    }
+
+    // Calls f(record, shape) for the shapes of triggers outside Box2D whose boxes meet `box`.
+    template <class F>
+    void ForEachPassShape(const b2AABB& box, F&& f) {
+        grid.Query(boxes, box, [&](uint32_t i) {
+            const Proxy& p = proxies[i];
+            const ColliderRecord* r = p.record;
+            if (!r->collider || r->body || r->unindexed) return true;
+            return f(p.record, r->shapes[p.shape]);
+        });
+        for (ColliderRecord* r : unindexed) {
+            if (!r->collider || r->body || !r->unindexed) continue;
+            for (const LocalShape& s : r->shapes) {
+                b2AABB b;
+                s.shape()->ComputeAABB(&b, r->xf, 0);
+                if (b2TestOverlap(b, box) && !f(r, s)) break;
+            }
+        }
+    }
+
+    // Adds the colliders on the mask whose shapes overlap `shape` at `xf`.
+    void OverlapShape(const b2Shape& shape, const b2Transform& xf, uint32_t mask,
+                      std::vector<Collider*>& out) {
         b2AABB box;
-        box.lowerBound = ToB2(center - Vec2(radius));
-        box.upperBound = ToB2(center + Vec2(radius));
+        shape.ComputeAABB(&box, xf, 0);
         QueryCallback cb([&](b2Fixture* f) {
             ColliderRecord* r = RecordOf(f);
             if (!Accept(r, mask)) return true;
-            if (!ShapesOverlap(&circle, xf, f->GetShape(), f->GetBody()->GetTransform()))
+            if (!ShapesOverlap(&shape, xf, f->GetShape(), f->GetBody()->GetTransform()))
                 return true;
             r->stamp = stamp;
             out.push_back(r->collider);
             return true;
         });
         world.QueryAABB(&cb, box);
+        ForEachPassShape(box, [&](ColliderRecord* r, const LocalShape& s) {
+            if (!Accept(r, mask)) return true;
+            if (!ShapesOverlap(&shape, xf, s.shape(), r->xf)) return true;
+            r->stamp = stamp;
+            out.push_back(r->collider);
+            return true;
+        });
+    }
+
+    size_t OverlapCircle(Vec2 center, float radius, uint32_t mask, std::vector<Collider*>& out) {
+        out.clear();
+        if (!(radius >= 0)) return 0;
+        RebuildDirty();
+        EnsureIndex();
+        ++stamp;
+        b2CircleShape circle;
+        circle.m_radius = radius;
+        OverlapShape(circle, b2Transform(ToB2(center), b2Rot(0)), mask, out);
         return out.size();
     }
 
@@ -490,6 +747,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         const float length = glm::length(direction);
         if (!(length > 1e-12f) || !(distance > 0)) return hit;
         RebuildDirty();
+        EnsureIndex();
         const Vec2 dir = direction / length;
         const float reach = std::min(distance, kMaxRayDistance);
         // A collider holding the origin is the first one met.
@@ -504,14 +762,38 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         });
         world.QueryAABB(&inside, box);
         if (hit) return hit;
+        ForEachPassShape(box, [&](ColliderRecord* r, const LocalShape& s) {
+            if (hit || !InMask(mask, r->object->layer()) ||
+                !s.shape()->TestPoint(r->xf, ToB2(origin)))
+                return true;
+            hit = {r->collider, origin, -dir, 0};
+            return false;
+        });
+        if (hit) return hit;
+        const b2Vec2 p1 = ToB2(origin), p2 = ToB2(origin + dir * reach);
+        float best = 1.0f;
         RayCallback cb(
             [&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) {
                 ColliderRecord* r = RecordOf(f);
                 if (!r || !InMask(mask, r->object->layer())) return -1.0f;
                 hit = {r->collider, FromB2(point), FromB2(normal), fraction * reach};
+                best = fraction;
                 return fraction;
             });
-        world.RayCast(&cb, ToB2(origin), ToB2(origin + dir * reach));
+        world.RayCast(&cb, p1, p2);
+        b2AABB span;
+        span.lowerBound = b2Min(p1, p2);
+        span.upperBound = b2Max(p1, p2);
+        ForEachPassShape(span, [&](ColliderRecord* r, const LocalShape& s) {
+            if (!InMask(mask, r->object->layer())) return true;
+            b2RayCastInput in{p1, p2, best};
+            b2RayCastOutput o;
+            if (!s.shape()->RayCast(&o, in, r->xf, 0) || o.fraction >= best) return true;
+            best = o.fraction;
+            hit = {r->collider, FromB2(p1 + o.fraction * (p2 - p1)), FromB2(o.normal),
+                   o.fraction * reach};
+            return true;
+        });
         return hit;
     }
 
@@ -520,35 +802,38 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         RebuildDirty();
         auto* self = static_cast<ColliderRecord*>(Access::Record(c));
         if (!self) return 0;
+        EnsureIndex();
         ++stamp;
         self->stamp = stamp;
-        for (b2Fixture* mine : self->fixtures) {
-            const b2Transform& xf = mine->GetBody()->GetTransform();
-            QueryCallback cb([&](b2Fixture* f) {
-                ColliderRecord* r = RecordOf(f);
-                if (!Accept(r, mask)) return true;
-                if (!ShapesOverlap(mine->GetShape(), xf, f->GetShape(),
-                                   f->GetBody()->GetTransform()))
-                    return true;
-                r->stamp = stamp;
-                out.push_back(r->collider);
-                return true;
-            });
-            world.QueryAABB(&cb, mine->GetAABB(0));
-        }
+        for (const LocalShape& s : self->shapes) OverlapShape(*s.shape(), self->xf, mask, out);
         return out.size();
     }
+
+    // Padding of the pass's boxes, wider than Box2D's tolerance of touching.
+    static constexpr float kBoxPad = 1e-4f;
+    // Changed colliders the queries test one by one before the index is built again.
+    static constexpr size_t kMaxUnindexed = 64;
 
     Scene& scene;
     b2World world;
     // The world owns its records; everything else holds plain pointers to them.
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<RigidRecord>> rigids;
+    // Records out of use, kept for the next colliders and bodies.
+    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+    std::vector<std::unique_ptr<ColliderRecord>> retired;
+    std::vector<std::unique_ptr<RigidRecord>> spareRigids;
     std::vector<ColliderRecord*> dirty;
-    // Touching fixture pairs per collider pair in trigger contact.
-    std::unordered_map<uint64_t, int> pairs;
-    // Ends held back while a shape is rebuilt.
-    std::unordered_map<uint64_t, Event> suspended;
+    std::vector<Rigidbody2D*> rigidScratch;
+    // The trigger pass: one box and proxy per shape, the grid over them, colliders changed
+    // since, and the collider pairs in contact (sorted by key) with the step's fresh list.
+    std::vector<GridBox> boxes;
+    std::vector<Proxy> proxies;
+    SensorGrid grid;
+    std::vector<ColliderRecord*> unindexed;
+    bool indexValid = false;
+    std::vector<Pair> pairs;
+    std::vector<Pair> touching;
     std::vector<Event> events;
     ShapeBuilder shapes;
     uint64_t matrixVersion = 0;
@@ -556,7 +841,6 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     uint32_t nextId = 1;
     bool stepping = false;
     bool flushing = false;
-    bool rebuilding = false;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
@@ -568,6 +852,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
 
 void PhysicsWorld::SyncTransforms() {
     impl_->Prepare();
+    impl_->InvalidateIndex();
     impl_->Flush();
 }
 

@@ -13,17 +13,21 @@ namespace engine {
 class Collider;
 class Rigidbody2D;
 
-// The 2D physics of one scene (Box2D, no gravity), made on first use by
-// scene.GetSystem<PhysicsWorld>(). Each fixed step:
+// The 2D physics of one scene, made on first use by scene.GetSystem<PhysicsWorld>(). Solid
+// colliders are Box2D bodies (no gravity); triggers meet in the world's own pass over a uniform
+// grid, so thousands of moving triggers need no Box2D body each. Each fixed step:
 //   1. objects whose layer changed are refiltered, changed shapes (tile maps) rebuilt;
 //   2. objects moved by their transform since the last step are moved in the world;
-//   3. the world steps; dynamic and kinematic bodies write their positions back;
-//   4. trigger contacts that began or ended are delivered to every component of both objects
-//      that overrides OnTriggerBegin / OnTriggerEnd.
+//   3. trigger contacts are found where everything stands now (overlap at this instant, so a
+//      trigger that jumps across another within one step never meets it);
+//   4. the world steps; dynamic and kinematic bodies write their positions back;
+//   5. trigger contacts that ended, then those that began, are delivered to every component of
+//      both objects that overrides OnTriggerEnd / OnTriggerBegin.
 // A trigger contact needs a collider that is a trigger, layers that collide, and a dynamic or
 // kinematic Rigidbody2D on at least one of the two objects. Deactivating or destroying a
-// collider ends its contacts at once. Queries see the world as of the last step (or
-// SyncTransforms); they include triggers.
+// collider ends its contacts at once; a contact goes on through changes of shape while the
+// colliders still touch. Queries see the world as of the last step (or SyncTransforms); they
+// include triggers.
 class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -49,7 +53,7 @@ public:
     std::vector<Collider*> OverlapCollider(const Collider& collider, uint32_t mask = kAllLayers);
     size_t OverlapCollider(const Collider& collider, uint32_t mask, std::vector<Collider*>& out);
 
-    // Bodies in the Box2D world (diagnostics, tests).
+    // Bodies in the Box2D world (diagnostics, tests): rigid bodies and solid colliders' own.
     size_t bodyCount() const;
     // Collider pairs now in trigger contact.
     size_t triggerPairCount() const;

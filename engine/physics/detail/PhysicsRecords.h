@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -30,55 +32,108 @@ using Access = PhysicsWorldAccess;
 
 struct RigidRecord;
 
-// Points a collider or a body at its record and the world for as long as the record lives.
-// Destroying a record is the one way a component leaves the world's books: it forgets its
-// record and the world with it.
+// Points a collider or a body at its record and the world for as long as the record serves it.
+// Unbinding a record is the one way a component leaves the world's books: it forgets its record
+// and the world with it. Records are kept for reuse, so a link binds again.
 template <class C>
 class ComponentLink {
 public:
-    ComponentLink(C& component, PhysicsWorld& owner, void* record) : component_(component) {
-        Access::Record(component) = record;
-        Access::World(component) = &owner;
-    }
-    ~ComponentLink() {
-        Access::Record(component_) = nullptr;
-        Access::World(component_) = nullptr;
-    }
+    ComponentLink() = default;
+    ~ComponentLink() { Unbind(); }
     ComponentLink(const ComponentLink&) = delete;
     ComponentLink& operator=(const ComponentLink&) = delete;
 
+    void Bind(C& component, PhysicsWorld& owner, void* record) {
+        Unbind();
+        component_ = &component;
+        Access::Record(component) = record;
+        Access::World(component) = &owner;
+    }
+    void Unbind() {
+        if (!component_) return;
+        Access::Record(*component_) = nullptr;
+        Access::World(*component_) = nullptr;
+        component_ = nullptr;
+    }
+
 private:
-    C& component_;
+    C* component_ = nullptr;
 };
 
-// The world's handle on one collider.
-struct ColliderRecord {
-    ColliderRecord(Collider& c, PhysicsWorld& owner)
-        : link(c, owner, this), collider(&c), object(&c.sceneObject()) {}
+// One shape of a collider in its body's space (the object's, scale applied), as Box2D takes it.
+struct LocalShape {
+    bool circle = true;
+    b2CircleShape circleShape;
+    b2PolygonShape polygonShape;
+    const b2Shape* shape() const {
+        return circle ? static_cast<const b2Shape*>(&circleShape)
+                      : static_cast<const b2Shape*>(&polygonShape);
+    }
+};
 
-    ComponentLink<Collider> link;
-    Collider* collider = nullptr;
+// The world's handle on one collider. Every collider takes part in the trigger pass with its
+// shapes; a solid collider, or a trigger on a dynamic body (whose mass it shares), also has
+// fixtures in Box2D. What the pass reads each step comes first.
+struct ColliderRecord {
+    void Bind(Collider& c, PhysicsWorld& owner) {
+        link.Bind(c, owner, this);
+        collider = &c;
+        self = &c;
+        object = &c.sceneObject();
+    }
+    // Leaves the component; `self` still tells whether it lives until the record is reused.
+    void Unbind() {
+        link.Unbind();
+        collider = nullptr;
+    }
+
     SceneObject* object = nullptr;
+    Collider* collider = nullptr;
     uint32_t id = 0;
-    size_t index = 0;
+    uint32_t version = 0;
+    // Where the shapes stand, as of the last step or sync.
+    b2Transform xf;
+    // The layer the shapes were filtered with.
+    int layer = 0;
+    bool trigger = false;
+    // On a dynamic or kinematic body: a trigger contact needs one on either side.
+    bool moving = false;
+    // Changed since the trigger pass last indexed it: queries test its shapes directly.
+    bool unindexed = true;
+    bool dirty = false;
+    // Trigger contacts it is in.
+    uint32_t contacts = 0;
+    // The one circle most colliders are, kept at hand for the pass.
+    bool oneCircle = false;
+    b2Vec2 circleCenter{0, 0};
+    float circleRadius = 0;
     // The object's body record, when it has a Rigidbody2D in the world.
     RigidRecord* rigid = nullptr;
-    // Where the fixtures live: the rigid body, or a body of the collider's own.
+    // Where the fixtures live (the rigid body, or a body of the collider's own); null for a
+    // trigger only the trigger pass sees.
     b2Body* body = nullptr;
     bool ownsBody = false;
-    std::vector<b2Fixture*> fixtures;
-    // The layer the fixtures were filtered with.
-    int layer = 0;
+    // What the world scale was derived from; while these stand, it has not changed.
+    Vec3 localScale{1, 1, 1};
+    Quat localRotation{1, 0, 0, 0};
+    const Transform* parent = nullptr;
+    uint32_t parentVersion = 0;
     Vec2 scale{1, 1};
-    uint32_t version = 0;
-    bool dirty = false;
     uint64_t stamp = 0;
+    size_t index = 0;
+    std::vector<LocalShape> shapes;
+    std::vector<b2Fixture*> fixtures;
+    Weak<Collider> self;
+    ComponentLink<Collider> link;
 };
 
 // The world's handle on one Rigidbody2D.
 struct RigidRecord {
-    RigidRecord(Rigidbody2D& r, PhysicsWorld& owner)
-        : link(r, owner, this), rb(&r), object(&r.sceneObject()) {}
+    void Bind(Rigidbody2D& r, PhysicsWorld& owner) {
+        link.Bind(r, owner, this);
+        rb = &r;
+        object = &r.sceneObject();
+    }
 
     ComponentLink<Rigidbody2D> link;
     Rigidbody2D* rb = nullptr;
@@ -95,13 +150,17 @@ inline ColliderRecord* RecordOf(b2Fixture* f) {
     return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
 }
 
-// Frees a record kept in an owning list (its slot takes the last record).
+// Takes a record out of an owning list (its slot takes the last record).
 template <class T>
-void Drop(std::vector<std::unique_ptr<T>>& list, T* item) {
+std::unique_ptr<T> Take(std::vector<std::unique_ptr<T>>& list, T* item) {
     const size_t i = item->index;
-    list[i] = std::move(list.back());
-    list[i]->index = i;
+    std::unique_ptr<T> out = std::move(list[i]);
+    if (i + 1 != list.size()) {
+        list[i] = std::move(list.back());
+        list[i]->index = i;
+    }
     list.pop_back();
+    return out;
 }
 
 }  // namespace physics_detail

@@ -1,0 +1,77 @@
+#include "engine/physics/detail/SensorGrid.h"
+
+namespace engine::physics_detail {
+
+SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
+    Range r;
+    const b2Vec2 lo = b.lowerBound, hi = b.upperBound;
+    // A shape at a non-finite place touches nothing.
+    if (!(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) &&
+          std::isfinite(hi.y)) ||
+        lo.x > hi.x || lo.y > hi.y)
+        return r;
+    if (std::fabs(lo.x) > kFar || std::fabs(lo.y) > kFar || std::fabs(hi.x) > kFar ||
+        std::fabs(hi.y) > kFar) {
+        r.kind = Kind::Big;
+        return r;
+    }
+    r.x0 = Cell(lo.x);
+    r.y0 = Cell(lo.y);
+    r.x1 = Cell(hi.x);
+    r.y1 = Cell(hi.y);
+    const int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.y1} - r.y0 + 1);
+    r.kind = cells > kMaxCells ? Kind::Big : Kind::Cells;
+    return r;
+}
+
+void SensorGrid::Build(const std::vector<GridBox>& boxes) {
+    ranges_.resize(boxes.size());
+    big_.clear();
+    size_t total = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Range& r = ranges_[i];
+        r = RangeOf(boxes[i].box);
+        if (r.kind == Kind::Big) big_.push_back(static_cast<uint32_t>(i));
+        if (r.kind != Kind::Cells) continue;
+        total += static_cast<size_t>(r.x1 - r.x0 + 1) * static_cast<size_t>(r.y1 - r.y0 + 1);
+    }
+    // About as many buckets as entries keeps most buckets to a cell or two.
+    size_t buckets = 64;
+    while (buckets < total) buckets *= 2;
+    tableMask_ = static_cast<uint32_t>(buckets - 1);
+    start_.assign(buckets + 1, 0);
+    movingEnd_.assign(buckets, 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Range& r = ranges_[i];
+        if (r.kind != Kind::Cells) continue;
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                const uint32_t b = Bucket(x, y);
+                ++start_[b + 1];
+                if (boxes[i].moving) ++movingEnd_[b];
+            }
+    }
+    for (size_t b = 0; b < buckets; ++b) {
+        start_[b + 1] += start_[b];
+        movingEnd_[b] += start_[b];
+    }
+    // Each bucket holds its moving entries ahead of the still ones: the moving fill from the
+    // front, the still from the back.
+    cursor_.assign(start_.begin(), start_.end() - 1);
+    backCursor_.assign(start_.begin() + 1, start_.end());
+    entries_.resize(total);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Range& r = ranges_[i];
+        if (r.kind != Kind::Cells) continue;
+        const bool moving = boxes[i].moving;
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                const uint32_t b = Bucket(x, y);
+                const uint32_t slot = moving ? cursor_[b]++ : --backCursor_[b];
+                entries_[slot] = {boxes[i], x, y, static_cast<uint32_t>(i)};
+            }
+    }
+    if (stamps_.size() < boxes.size()) stamps_.resize(boxes.size(), 0);
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,147 @@
+#pragma once
+// A uniform grid over the shapes of the trigger pass, hashed by cell and rebuilt each step: it
+// finds the pairs of boxes that may touch, and the boxes a query reaches.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics_detail {
+
+// A shape's world box and what decides whom it may touch.
+struct GridBox {
+    b2AABB box;
+    // 1 << layer; 0 for a layer outside 0..31, which touches nothing.
+    uint32_t layerBit = 0;
+    // The layers it collides with.
+    uint32_t mask = 0;
+    bool moving = false;
+    bool trigger = false;
+};
+
+class SensorGrid {
+public:
+    // Cells a little wider than the game's circles, so most shapes lie in one to four.
+    static constexpr float kCellSize = 0.25f;
+
+    void Build(const std::vector<GridBox>& boxes);
+
+    // Calls f(i, j) once for each pair whose boxes overlap, with a trigger and a moving box among
+    // the two and layers that collide.
+    template <class F>
+    void ForEachPair(const std::vector<GridBox>& boxes, F&& f) const;
+
+    // Shapes placed in cells, for the benchmarks.
+    size_t entryCount() const { return entries_.size(); }
+
+    // Calls f(i) once for each box of the last build that overlaps `box`.
+    template <class F>
+    void Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&& f);
+
+private:
+    static constexpr float kInverse = 1.0f / kCellSize;
+    // A shape over more cells than this is tested against every other one instead.
+    static constexpr int64_t kMaxCells = 64;
+    // Beyond this a cell index could overflow; such shapes are tested against every other one.
+    static constexpr float kFar = 1e7f;
+
+    enum class Kind : uint8_t { None, Cells, Big };
+    struct Range {
+        int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        Kind kind = Kind::None;
+    };
+    // A box in one cell; the box travels along so the pair loop reads memory in order.
+    struct Entry {
+        GridBox box;
+        int32_t cx, cy;
+        uint32_t index;
+    };
+
+    static Range RangeOf(const b2AABB& b);
+    static int32_t Cell(float v) { return static_cast<int32_t>(std::floor(v * kInverse)); }
+    uint32_t Bucket(int32_t x, int32_t y) const {
+        const uint32_t h =
+            static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+        return (h ^ (h >> 15)) & tableMask_;
+    }
+    static bool MayTouch(const GridBox& a, const GridBox& b) {
+        return (a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
+               b2TestOverlap(a.box, b.box);
+    }
+
+    std::vector<Range> ranges_;
+    std::vector<Entry> entries_;
+    // Per bucket: where its entries begin (moving boxes first) and where the moving ones end.
+    std::vector<uint32_t> start_;
+    std::vector<uint32_t> movingEnd_;
+    std::vector<uint32_t> cursor_;
+    std::vector<uint32_t> backCursor_;
+    std::vector<uint32_t> big_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+    uint32_t tableMask_ = 0;
+};
+
+template <class F>
+void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
+    const size_t buckets = movingEnd_.size();
+    for (size_t b = 0; b < buckets; ++b) {
+        const uint32_t end = start_[b + 1];
+        for (uint32_t i = start_[b]; i < movingEnd_[b]; ++i) {
+            const Entry& ei = entries_[i];
+            const GridBox& a = ei.box;
+            for (uint32_t j = i + 1; j < end; ++j) {
+                const Entry& ej = entries_[j];
+                const GridBox& o = ej.box;
+                if (!(a.mask & o.layerBit) || ej.cx != ei.cx || ej.cy != ei.cy) continue;
+                if (!MayTouch(a, o)) continue;
+                // A pair sharing several cells counts in the one holding its overlap's corner.
+                if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != ei.cx ||
+                    Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != ei.cy)
+                    continue;
+                f(ei.index, ej.index);
+            }
+        }
+    }
+    for (size_t k = 0; k < big_.size(); ++k) {
+        const uint32_t i = big_[k];
+        for (uint32_t j = 0; j < boxes.size(); ++j) {
+            if (j == i || ranges_[j].kind == Kind::None) continue;
+            // Two big boxes meet once, from the one listed first.
+            if (ranges_[j].kind == Kind::Big && j < i) continue;
+            if (MayTouch(boxes[i], boxes[j])) f(i, j);
+        }
+    }
+}
+
+template <class F>
+void SensorGrid::Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&& f) {
+    if (boxes.size() != ranges_.size() || start_.empty()) return;
+    const Range q = RangeOf(box);
+    if (q.kind == Kind::None) return;
+    if (q.kind == Kind::Big) {
+        for (uint32_t i = 0; i < boxes.size(); ++i)
+            if (ranges_[i].kind != Kind::None && b2TestOverlap(boxes[i].box, box)) f(i);
+        return;
+    }
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        stamp_ = 1;
+    }
+    for (int32_t y = q.y0; y <= q.y1; ++y)
+        for (int32_t x = q.x0; x <= q.x1; ++x) {
+            const uint32_t b = Bucket(x, y);
+            for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
+                const Entry& en = entries_[e];
+                if (en.cx != x || en.cy != y || stamps_[en.index] == stamp_) continue;
+                stamps_[en.index] = stamp_;
+                if (b2TestOverlap(boxes[en.index].box, box)) f(en.index);
+            }
+        }
+    for (uint32_t i : big_)
+        if (b2TestOverlap(boxes[i].box, box)) f(i);
+}
+
+}  // namespace engine::physics_detail
