@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ constexpr int kMapCells = 100;
 constexpr int kTriggers = 2000;
 constexpr float kCell = 0.16f;
 constexpr float kStep = 1.0f / 60;
+
+double ThreadMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 // A square room of `cells` tiles walled on its border, with its lower left corner at the origin.
 Tilemap* WalledRoom(Scene& scene, int cells) {
@@ -198,28 +205,36 @@ struct TriggerMix {
 void BM_PhysicsTriggerMix(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0)) / 1000.0;
     TriggerMix mix(scale, static_cast<float>(state.range(1)));
-    std::vector<double> times;
-    times.reserve(1 << 16);
+    // Wall-clock and this thread's CPU time of each step: on a shared machine the second
+    // leaves out the time other processes held the core.
+    std::vector<double> wall, cpu;
+    wall.reserve(1 << 16);
+    cpu.reserve(1 << 16);
     size_t pairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         mix.Move();
         state.ResumeTiming();
+        const double c0 = ThreadMilliseconds();
         const auto t0 = std::chrono::steady_clock::now();
         mix.world().OnFixedStep(kStep);
         const auto t1 = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu.push_back(ThreadMilliseconds() - c0);
+        wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         pairs += mix.world().triggerPairCount();
     }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times.empty() ? 0.0 : times[static_cast<size_t>(q * (times.size() - 1))];
+    const auto at = [](std::vector<double>& v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
     };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["median_ms"] = at(wall, 0.5);
+    state.counters["p99_ms"] = at(wall, 0.99);
+    state.counters["cpu_median_ms"] = at(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = at(cpu, 0.99);
     state.counters["bodies"] = static_cast<double>(mix.world().bodyCount());
     state.counters["triggerPairs"] =
-        times.empty() ? 0.0 : static_cast<double>(pairs) / static_cast<double>(times.size());
+        wall.empty() ? 0.0 : static_cast<double>(pairs) / static_cast<double>(wall.size());
 }
 BENCHMARK(BM_PhysicsTriggerMix)
     ->Args({1000, 0})

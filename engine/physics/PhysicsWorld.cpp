@@ -134,12 +134,21 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     // Indexes every collider's shapes where they stand now.
     void BuildIndex() {
-        uint32_t masks[32];
-        for (int l = 0; l < 32; ++l) masks[l] = Physics2D::GetLayerCollisionMask(l);
+        BeginIndex();
+        for (const auto& r : colliders) AddToIndex(*r);
+        FinishIndex();
+    }
+
+    void BeginIndex() {
+        for (int l = 0; l < 32; ++l) layerMasks[l] = Physics2D::GetLayerCollisionMask(l);
         boxes.clear();
         proxies.clear();
-        for (const auto& rp : colliders) {
-            ColliderRecord* r = rp.get();
+    }
+
+    void AddToIndex(ColliderRecord& record) {
+        ColliderRecord* r = &record;
+        const uint32_t* masks = layerMasks;
+        {
             r->unindexed = false;
             const bool valid = r->layer >= 0 && r->layer < 32;
             GridBox g;
@@ -160,7 +169,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 g.box.upperBound = p.center + ext;
                 boxes.push_back(g);
                 proxies.push_back(p);
-                continue;
+                return;
             }
             for (size_t k = 0; k < r->shapes.size(); ++k) {
                 const LocalShape& s = r->shapes[k];
@@ -181,6 +190,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 proxies.push_back(p);
             }
         }
+    }
+
+    void FinishIndex() {
         grid.Build(boxes);
         unindexed.clear();
         indexValid = true;
@@ -206,8 +218,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     // Finds the touching pairs where everything stands now and queues their begins and ends.
+    // The index is built as the step syncs the colliders.
     void TriggerPass() {
-        BuildIndex();
         touching.clear();
         grid.ForEachPair(boxes, [&](uint32_t i, uint32_t j) {
             const Proxy& a = proxies[i];
@@ -528,10 +540,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->lastPosition = rr->body->GetPosition();
         rr->lastAngle = rr->body->GetAngle();
         // The object's colliders move onto the new body.
-        for (const auto& r : colliders) {
-            if (r->object != &o) continue;
+        colliderScratch.clear();
+        o.GetComponents(colliderScratch);
+        for (Collider* c : colliderScratch) {
+            auto* r = static_cast<ColliderRecord*>(Access::Record(*c));
+            if (!r) continue;
             r->rigid = rr;
-            rr->colliders.push_back(r.get());
+            rr->colliders.push_back(r);
             Detach(*r);
             Attach(*r);
         }
@@ -583,8 +598,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         for (b2Fixture* f : r.fixtures) f->Refilter();
     }
 
-    // Refilters objects whose layer changed and moves the world to the transforms.
-    void SyncBodies() {
+    // Refilters objects whose layer changed and moves the world to the transforms; indexes the
+    // colliders for the trigger pass on the way when asked.
+    void SyncBodies(bool index) {
         const uint64_t matrix = Physics2D::matrixVersion();
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
@@ -606,20 +622,32 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 Refilter(*r);
             }
             const Transform& t = r->object->transform();
-            if (t.worldVersion() == r->version) continue;
-            r->version = t.worldVersion();
-            if (r->ownsBody) Place(r->body, t);
-            r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
-            if (ScaleMayHaveChanged(*r, t)) {
-                if (PlanarScale(t) != r->scale) MarkDirty(*r->collider);
-                RememberScale(*r, t);
+            if (t.worldVersion() != r->version) {
+                r->version = t.worldVersion();
+                if (r->ownsBody) Place(r->body, t);
+                r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
+                if (ScaleMayHaveChanged(*r, t)) {
+                    if (PlanarScale(t) != r->scale)
+                        Rebuild(*r);
+                    else
+                        RememberScale(*r, t);
+                }
             }
+            if (index) AddToIndex(*r);
         }
     }
 
-    void Prepare() {
-        SyncBodies();
+    void Prepare(bool index) {
         RebuildDirty();
+        if (index) BeginIndex();
+        SyncBodies(index);
+        if (dirty.empty()) {
+            if (index) FinishIndex();
+            return;
+        }
+        // Shapes marked while syncing (not expected) are rebuilt and indexed again.
+        RebuildDirty();
+        if (index) BuildIndex();
     }
 
     // Kinematic bodies outside the solver move as Box2D would move them.
@@ -666,7 +694,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     void Step(float dt) {
-        Prepare();
+        Prepare(true);
         TriggerPass();
         stepping = true;
         MoveDisabledBodies(dt);
@@ -825,8 +853,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<std::unique_ptr<RigidRecord>> spareRigids;
     std::vector<ColliderRecord*> dirty;
     std::vector<Rigidbody2D*> rigidScratch;
+    std::vector<Collider*> colliderScratch;
     // The trigger pass: one box and proxy per shape, the grid over them, colliders changed
     // since, and the collider pairs in contact (sorted by key) with the step's fresh list.
+    uint32_t layerMasks[32] = {};
     std::vector<GridBox> boxes;
     std::vector<Proxy> proxies;
     SensorGrid grid;
@@ -851,7 +881,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->Prepare();
+    impl_->Prepare(false);
     impl_->InvalidateIndex();
     impl_->Flush();
 }

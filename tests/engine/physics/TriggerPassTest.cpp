@@ -78,6 +78,19 @@ protected:
         return o;
     }
 
+    // Wall tiles of 0.16 in column x, rows -halfHeight..halfHeight, on the "Wall" layer.
+    SceneObject* WallColumn(int x, int halfHeight) {
+        SceneObject* gridObject = scene->CreateObject("Grid");
+        gridObject->AddComponent<Grid>();
+        SceneObject* walls = scene->CreateObject("Walls", &gridObject->transform());
+        walls->SetLayer(Layers::NameToLayer("Wall"));
+        auto* map = walls->AddComponent<Tilemap>();
+        auto tile = std::make_shared<TileAsset>();
+        for (int y = -halfHeight; y <= halfHeight; ++y) map->SetTile({x, y, 0}, tile);
+        walls->AddComponent<TilemapCollider2D>();
+        return walls;
+    }
+
     static HookLog& LogOf(SceneObject* o) { return *o->GetComponent<HookLog>(); }
     static void MoveTo(SceneObject* o, Vec2 at) { o->transform().SetPosition({at.x, at.y, 0}); }
 };
@@ -287,14 +300,7 @@ TEST_F(TriggerPassTest, ChangesMidContactTakeEffectAtTheNextStep) {
 }
 
 TEST_F(TriggerPassTest, TriggersMeetSolidBodiesAndWallsAsBefore) {
-    SceneObject* gridObject = scene->CreateObject("Grid");
-    gridObject->AddComponent<Grid>();
-    SceneObject* walls = scene->CreateObject("Walls", &gridObject->transform());
-    walls->SetLayer(Layers::NameToLayer("Wall"));
-    auto* map = walls->AddComponent<Tilemap>();
-    auto tile = std::make_shared<TileAsset>();
-    for (int y = -5; y <= 5; ++y) map->SetTile({10, y, 0}, tile);  // a wall face at x = 1.6
-    walls->AddComponent<TilemapCollider2D>();
+    SceneObject* walls = WallColumn(10, 5);  // a wall face at x = 1.6
     auto* wallLog = walls->AddComponent<HookLog>();
     SceneObject* player = scene->CreateObject("Player");
     player->SetLayer(Layers::NameToLayer("Player"));
@@ -474,14 +480,7 @@ TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
 TEST_F(TriggerPassTest, AStepInSteadyStateAllocatesNothing) {
     // Enemies, bullets and coins going back and forth over the player and a wall, the same
     // positions every 120 steps; the first round lets every list reach its size.
-    SceneObject* gridObject = scene->CreateObject("Grid");
-    gridObject->AddComponent<Grid>();
-    SceneObject* walls = scene->CreateObject("Walls", &gridObject->transform());
-    walls->SetLayer(Layers::NameToLayer("Wall"));
-    auto* map = walls->AddComponent<Tilemap>();
-    auto tile = std::make_shared<TileAsset>();
-    for (int y = -20; y <= 20; ++y) map->SetTile({0, y, 0}, tile);
-    walls->AddComponent<TilemapCollider2D>();
+    WallColumn(0, 20);
     SceneObject* player = scene->CreateObject("Player");
     player->SetLayer(Layers::NameToLayer("Player"));
     player->AddComponent<Rigidbody2D>()->SetFixedRotation(true);
