@@ -1,5 +1,7 @@
 #include "engine/physics/detail/SensorGrid.h"
 
+#include <algorithm>
+
 namespace engine::physics_detail {
 
 SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
@@ -28,17 +30,37 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
     ranges_.resize(boxes.size());
     big_.clear();
     size_t total = 0;
+    int32_t minX = 0, minY = 0, maxX = -1, maxY = -1;
     for (size_t i = 0; i < boxes.size(); ++i) {
         Range& r = ranges_[i];
         r = RangeOf(boxes[i].box);
         if (r.kind == Kind::Big) big_.push_back(static_cast<uint32_t>(i));
         if (r.kind != Kind::Cells) continue;
         total += static_cast<size_t>(r.x1 - r.x0 + 1) * static_cast<size_t>(r.y1 - r.y0 + 1);
+        if (maxX < minX) {
+            minX = r.x0, minY = r.y0, maxX = r.x1, maxY = r.y1;
+            continue;
+        }
+        minX = std::min(minX, r.x0), minY = std::min(minY, r.y0);
+        maxX = std::max(maxX, r.x1), maxY = std::max(maxY, r.y1);
     }
-    // About as many buckets as entries keeps most buckets to a cell or two.
+    // A plain array of cells over the shapes' extent when it is not much larger than their
+    // count (one floor); hashed cells, about as many buckets as entries, when shapes lie far
+    // apart.
+    const int64_t width = int64_t{maxX} - minX + 1, height = int64_t{maxY} - minY + 1;
+    const int64_t area = width * height;
+    dense_ = area <= std::max<int64_t>(4096, 4 * static_cast<int64_t>(total)) && area <= kMaxDense;
     size_t buckets = 64;
-    while (buckets < total) buckets *= 2;
-    tableMask_ = static_cast<uint32_t>(buckets - 1);
+    if (dense_) {
+        originX_ = minX;
+        originY_ = minY;
+        width_ = static_cast<int32_t>(width);
+        height_ = static_cast<int32_t>(height);
+        buckets = static_cast<size_t>(std::max<int64_t>(area, 1));
+    } else {
+        while (buckets < total) buckets *= 2;
+        tableMask_ = static_cast<uint32_t>(buckets - 1);
+    }
     start_.assign(buckets + 1, 0);
     movingEnd_.assign(buckets, 0);
     for (size_t i = 0; i < boxes.size(); ++i) {

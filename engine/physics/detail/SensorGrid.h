@@ -46,6 +46,8 @@ private:
     static constexpr int64_t kMaxCells = 64;
     // Beyond this a cell index could overflow; such shapes are tested against every other one.
     static constexpr float kFar = 1e7f;
+    // The most cells a plain array of cells may have.
+    static constexpr int64_t kMaxDense = int64_t{1} << 22;
 
     enum class Kind : uint8_t { None, Cells, Big };
     struct Range {
@@ -62,6 +64,7 @@ private:
     static Range RangeOf(const b2AABB& b);
     static int32_t Cell(float v) { return static_cast<int32_t>(std::floor(v * kInverse)); }
     uint32_t Bucket(int32_t x, int32_t y) const {
+        if (dense_) return static_cast<uint32_t>((y - originY_) * width_ + (x - originX_));
         const uint32_t h =
             static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
         return (h ^ (h >> 15)) & tableMask_;
@@ -82,6 +85,8 @@ private:
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 0;
     uint32_t tableMask_ = 0;
+    bool dense_ = false;
+    int32_t originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
 };
 
 template <class F>
@@ -95,7 +100,8 @@ void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
             for (uint32_t j = i + 1; j < end; ++j) {
                 const Entry& ej = entries_[j];
                 const GridBox& o = ej.box;
-                if (!(a.mask & o.layerBit) || ej.cx != ei.cx || ej.cy != ei.cy) continue;
+                if (!(a.mask & o.layerBit)) continue;
+                if (!dense_ && (ej.cx != ei.cx || ej.cy != ei.cy)) continue;
                 if (!MayTouch(a, o)) continue;
                 // A pair sharing several cells counts in the one holding its overlap's corner.
                 if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != ei.cx ||
@@ -130,8 +136,13 @@ void SensorGrid::Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&&
         std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
-    for (int32_t y = q.y0; y <= q.y1; ++y)
-        for (int32_t x = q.x0; x <= q.x1; ++x) {
+    int32_t x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1;
+    if (dense_) {
+        x0 = std::max(x0, originX_), y0 = std::max(y0, originY_);
+        x1 = std::min(x1, originX_ + width_ - 1), y1 = std::min(y1, originY_ + height_ - 1);
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
             const uint32_t b = Bucket(x, y);
             for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
                 const Entry& en = entries_[e];

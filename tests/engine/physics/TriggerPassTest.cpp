@@ -422,58 +422,64 @@ TEST_F(TriggerPassTest, HugeAndFarShapesStillMeet) {
 TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
     using physics_detail::GridBox;
     using physics_detail::SensorGrid;
-    uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
-    // Boxes of many sizes (some over more cells than the grid keeps), on a few layers.
-    std::vector<GridBox> boxes;
-    for (int i = 0; i < 600; ++i) {
-        GridBox g;
-        const float x = next() * 6 - 3, y = next() * 6 - 3;
-        const float w = i % 50 == 0 ? 8.0f : next() * (i % 7 == 0 ? 1.0f : 0.15f);
-        const float h = next() * 0.3f;
-        g.box.lowerBound = {x, y};
-        g.box.upperBound = {x + w, y + h};
-        const int layer = static_cast<int>(next() * 3);
-        g.layerBit = 1u << layer;
-        g.mask = layer == 2 ? 0b011u : 0b111u;
-        g.moving = next() < 0.5f;
-        g.trigger = next() < 0.7f;
-        boxes.push_back(g);
-    }
-    SensorGrid grid;
-    grid.Build(boxes);
-    std::vector<std::pair<uint32_t, uint32_t>> found;
-    grid.ForEachPair(boxes, [&](uint32_t i, uint32_t j) { found.push_back(std::minmax(i, j)); });
-    std::set<std::pair<uint32_t, uint32_t>> expected;
-    for (uint32_t i = 0; i < boxes.size(); ++i)
-        for (uint32_t j = i + 1; j < boxes.size(); ++j) {
-            const GridBox &a = boxes[i], &b = boxes[j];
-            if ((a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
-                b2TestOverlap(a.box, b.box))
-                expected.insert({i, j});
-        }
-    std::sort(found.begin(), found.end());
-    EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end())
-        << "a pair reported twice";
     using PairSet = std::set<std::pair<uint32_t, uint32_t>>;
-    EXPECT_EQ(PairSet(found.begin(), found.end()), expected);
-    EXPECT_GT(expected.size(), 100u);
-
-    // Queries find every box a brute force search finds, each once.
-    for (int q = 0; q < 50; ++q) {
-        b2AABB box;
-        box.lowerBound = {next() * 6 - 3, next() * 6 - 3};
-        box.upperBound = box.lowerBound + b2Vec2(next() * (q % 10 == 0 ? 8.0f : 0.5f), 0.2f);
-        std::vector<uint32_t> hits;
-        grid.Query(boxes, box, [&](uint32_t i) { hits.push_back(i); });
-        std::sort(hits.begin(), hits.end());
-        std::vector<uint32_t> want;
+    // One floor's worth of boxes (a plain array of cells), and the same split between two
+    // places far apart (hashed cells).
+    for (const float apart : {0.0f, 4e5f}) {
+        SCOPED_TRACE(apart);
+        uint32_t seed = 7;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        // Boxes of many sizes (some over more cells than the grid keeps), on a few layers.
+        std::vector<GridBox> boxes;
+        for (int i = 0; i < 600; ++i) {
+            GridBox g;
+            const float x = next() * 6 - 3 + (i % 2 ? apart : 0), y = next() * 6 - 3;
+            const float w = i % 50 == 0 ? 8.0f : next() * (i % 7 == 0 ? 1.0f : 0.15f);
+            const float h = next() * 0.3f;
+            g.box.lowerBound = {x, y};
+            g.box.upperBound = {x + w, y + h};
+            const int layer = static_cast<int>(next() * 3);
+            g.layerBit = 1u << layer;
+            g.mask = layer == 2 ? 0b011u : 0b111u;
+            g.moving = next() < 0.5f;
+            g.trigger = next() < 0.7f;
+            boxes.push_back(g);
+        }
+        SensorGrid grid;
+        grid.Build(boxes);
+        std::vector<std::pair<uint32_t, uint32_t>> found;
+        grid.ForEachPair(boxes,
+                         [&](uint32_t i, uint32_t j) { found.push_back(std::minmax(i, j)); });
+        PairSet expected;
         for (uint32_t i = 0; i < boxes.size(); ++i)
-            if (b2TestOverlap(boxes[i].box, box)) want.push_back(i);
-        EXPECT_EQ(hits, want) << "query " << q;
+            for (uint32_t j = i + 1; j < boxes.size(); ++j) {
+                const GridBox &a = boxes[i], &b = boxes[j];
+                if ((a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
+                    b2TestOverlap(a.box, b.box))
+                    expected.insert({i, j});
+            }
+        std::sort(found.begin(), found.end());
+        EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end())
+            << "a pair reported twice";
+        EXPECT_EQ(PairSet(found.begin(), found.end()), expected);
+        EXPECT_GT(expected.size(), 50u);
+
+        // Queries find every box a brute force search finds, each once.
+        for (int q = 0; q < 50; ++q) {
+            b2AABB box;
+            box.lowerBound = {next() * 6 - 3 + (q % 2 ? apart : 0), next() * 6 - 3};
+            box.upperBound = box.lowerBound + b2Vec2(next() * (q % 10 == 0 ? 8.0f : 0.5f), 0.2f);
+            std::vector<uint32_t> hits;
+            grid.Query(boxes, box, [&](uint32_t i) { hits.push_back(i); });
+            std::sort(hits.begin(), hits.end());
+            std::vector<uint32_t> want;
+            for (uint32_t i = 0; i < boxes.size(); ++i)
+                if (b2TestOverlap(boxes[i].box, box)) want.push_back(i);
+            EXPECT_EQ(hits, want) << "query " << q;
+        }
     }
 }
 
