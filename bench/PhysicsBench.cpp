@@ -111,6 +111,9 @@ void BM_PhysicsStepCrowd(benchmark::State& state) {
         state.ResumeTiming();
         crowd.world().OnFixedStep(kStep);
     }
+    // Pairs at a fixed phase, the same however many steps ran.
+    crowd.Place(0);
+    crowd.world().OnFixedStep(kStep);
     state.counters["triggerPairs"] = static_cast<double>(crowd.world().triggerPairCount());
 }
 BENCHMARK(BM_PhysicsStepCrowd)->Unit(benchmark::kMicrosecond);
