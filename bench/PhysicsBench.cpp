@@ -63,6 +63,7 @@ struct Crowd {
         SceneObject* player = scene.CreateObject("Player");
         player->SetLayer(Layers::NameToLayer("Player"));
         player->transform().SetPosition({middle, middle, 0});
+        playerTransform = &player->transform();
         auto* rb = player->AddComponent<Rigidbody2D>();
         rb->SetFixedRotation(true);
         player->AddComponent<CircleCollider2D>();
@@ -97,6 +98,7 @@ struct Crowd {
 
     Scene scene;
     Tilemap* map = nullptr;
+    Transform* playerTransform = nullptr;
     Vec2 centre{0, 0};
     std::vector<Transform*> enemies;
 };
@@ -111,8 +113,9 @@ void BM_PhysicsStepCrowd(benchmark::State& state) {
         state.ResumeTiming();
         crowd.world().OnFixedStep(kStep);
     }
-    // Pairs at a fixed phase, the same however many steps ran.
+    // Pairs at a fixed phase with the player back in the middle, the same however many steps ran.
     crowd.Place(0);
+    crowd.playerTransform->SetPosition({crowd.centre.x, crowd.centre.y, 0});
     crowd.world().OnFixedStep(kStep);
     state.counters["triggerPairs"] = static_cast<double>(crowd.world().triggerPairCount());
 }
