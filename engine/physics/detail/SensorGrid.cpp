@@ -82,6 +82,7 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
     cursor_.assign(start_.begin(), start_.end() - 1);
     backCursor_.assign(start_.begin() + 1, start_.end());
     entries_.resize(total);
+    cells_.resize(dense_ ? 0 : total);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Range& r = ranges_[i];
         if (r.kind != Kind::Cells) continue;
@@ -90,7 +91,8 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 const uint32_t slot = moving ? cursor_[b]++ : --backCursor_[b];
-                entries_[slot] = {boxes[i], x, y, static_cast<uint32_t>(i)};
+                entries_[slot] = {boxes[i], static_cast<uint32_t>(i)};
+                if (!dense_) cells_[slot] = {x, y};
             }
     }
     if (stamps_.size() < boxes.size()) stamps_.resize(boxes.size(), 0);

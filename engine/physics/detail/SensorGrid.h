@@ -57,8 +57,11 @@ private:
     // A box in one cell; the box travels along so the pair loop reads memory in order.
     struct Entry {
         GridBox box;
-        int32_t cx, cy;
         uint32_t index;
+    };
+    // The cell of an entry, kept only for hashed cells (a plain array's bucket is its cell).
+    struct CellIndex {
+        int32_t x, y;
     };
 
     static Range RangeOf(const b2AABB& b);
@@ -76,6 +79,7 @@ private:
 
     std::vector<Range> ranges_;
     std::vector<Entry> entries_;
+    std::vector<CellIndex> cells_;
     // Per bucket: where its entries begin (moving boxes first) and where the moving ones end.
     std::vector<uint32_t> start_;
     std::vector<uint32_t> movingEnd_;
@@ -93,19 +97,25 @@ template <class F>
 void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
     const size_t buckets = movingEnd_.size();
     for (size_t b = 0; b < buckets; ++b) {
+        if (start_[b] == movingEnd_[b]) continue;
         const uint32_t end = start_[b + 1];
+        const auto width = static_cast<size_t>(std::max(width_, 1));
+        const int32_t bx = originX_ + static_cast<int32_t>(b % width);
+        const int32_t by = originY_ + static_cast<int32_t>(b / width);
         for (uint32_t i = start_[b]; i < movingEnd_[b]; ++i) {
             const Entry& ei = entries_[i];
             const GridBox& a = ei.box;
+            const int32_t cx = dense_ ? bx : cells_[i].x;
+            const int32_t cy = dense_ ? by : cells_[i].y;
             for (uint32_t j = i + 1; j < end; ++j) {
                 const Entry& ej = entries_[j];
                 const GridBox& o = ej.box;
                 if (!(a.mask & o.layerBit)) continue;
-                if (!dense_ && (ej.cx != ei.cx || ej.cy != ei.cy)) continue;
+                if (!dense_ && (cells_[j].x != cx || cells_[j].y != cy)) continue;
                 if (!MayTouch(a, o)) continue;
                 // A pair sharing several cells counts in the one holding its overlap's corner.
-                if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != ei.cx ||
-                    Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != ei.cy)
+                if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != cx ||
+                    Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != cy)
                     continue;
                 f(ei.index, ej.index);
             }
@@ -146,7 +156,8 @@ void SensorGrid::Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&&
             const uint32_t b = Bucket(x, y);
             for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
                 const Entry& en = entries_[e];
-                if (en.cx != x || en.cy != y || stamps_[en.index] == stamp_) continue;
+                if (!dense_ && (cells_[e].x != x || cells_[e].y != y)) continue;
+                if (stamps_[en.index] == stamp_) continue;
                 stamps_[en.index] = stamp_;
                 if (b2TestOverlap(boxes[en.index].box, box)) f(en.index);
             }
