@@ -61,9 +61,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     ~Impl() override {
-        // The records unlink their components as they go.
-        colliders.clear();
-        rigids.clear();
+        // The components forget the world; the pools free the records after.
+        for (ColliderRecord* r : colliders) r->Unbind();
+        for (RigidRecord* rr : rigids) rr->link.Unbind();
     }
 
     // ---- contact filtering and events ----
@@ -207,7 +207,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // Records taken out since the index was built may be reused once nothing points at them.
     void ReleaseRetired() {
         if (flushing) return;
-        for (auto& r : retired) spareColliders.push_back(std::move(r));
+        for (ColliderRecord* r : retired) colliderPool.Put(r);
         retired.clear();
     }
 
@@ -450,18 +450,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return nullptr;
     }
 
-    template <class T>
-    static std::unique_ptr<T> Reuse(std::vector<std::unique_ptr<T>>& spare) {
-        if (spare.empty()) return std::make_unique<T>();
-        std::unique_ptr<T> r = std::move(spare.back());
-        spare.pop_back();
-        return r;
-    }
-
     void AddCollider(PhysicsWorld& owner, Collider& c) {
         if (Access::Record(c)) return;
-        colliders.push_back(Reuse(spareColliders));
-        ColliderRecord* r = colliders.back().get();
+        ColliderRecord* r = colliderPool.Get();
+        colliders.push_back(r);
         r->Bind(c, owner);
         r->id = nextId++;
         r->index = colliders.size() - 1;
@@ -492,7 +484,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         r->Unbind();
         // The index and the queued events may still point at the record; it is reused only
         // after the next build.
-        retired.push_back(Take(colliders, r));
+        Unlist(colliders, r);
+        retired.push_back(r);
         Flush();
     }
 
@@ -522,8 +515,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                          o.name());
             return;
         }
-        rigids.push_back(Reuse(spareRigids));
-        RigidRecord* rr = rigids.back().get();
+        RigidRecord* rr = rigidPool.Get();
+        rigids.push_back(rr);
         rr->Bind(rb, owner);
         rr->colliders.clear();
         rr->index = rigids.size() - 1;
@@ -569,7 +562,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->colliders.clear();
         rr->link.Unbind();
         rr->rb = nullptr;
-        spareRigids.push_back(Take(rigids, rr));
+        Unlist(rigids, rr);
+        rigidPool.Put(rr);
         Flush();
     }
 
@@ -844,13 +838,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     Scene& scene;
     b2World world;
-    // The world owns its records; everything else holds plain pointers to them.
-    std::vector<std::unique_ptr<ColliderRecord>> colliders;
-    std::vector<std::unique_ptr<RigidRecord>> rigids;
-    // Records out of use, kept for the next colliders and bodies.
-    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
-    std::vector<std::unique_ptr<ColliderRecord>> retired;
-    std::vector<std::unique_ptr<RigidRecord>> spareRigids;
+    // The pools own the records; the lists hold those in use, and those taken out since the
+    // index was built.
+    RecordPool<ColliderRecord> colliderPool;
+    RecordPool<RigidRecord> rigidPool;
+    std::vector<ColliderRecord*> colliders;
+    std::vector<RigidRecord*> rigids;
+    std::vector<ColliderRecord*> retired;
     std::vector<ColliderRecord*> dirty;
     std::vector<Rigidbody2D*> rigidScratch;
     std::vector<Collider*> colliderScratch;

@@ -150,18 +150,37 @@ inline ColliderRecord* RecordOf(b2Fixture* f) {
     return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
 }
 
-// Takes a record out of an owning list (its slot takes the last record).
+// Takes a record out of a list (its slot takes the last record).
 template <class T>
-std::unique_ptr<T> Take(std::vector<std::unique_ptr<T>>& list, T* item) {
+void Unlist(std::vector<T*>& list, T* item) {
     const size_t i = item->index;
-    std::unique_ptr<T> out = std::move(list[i]);
-    if (i + 1 != list.size()) {
-        list[i] = std::move(list.back());
-        list[i]->index = i;
-    }
+    list[i] = list.back();
+    list[i]->index = i;
     list.pop_back();
-    return out;
 }
+
+// Owns records in blocks, so records made one after another lie together in memory; a record
+// given back is reused.
+template <class T>
+class RecordPool {
+public:
+    T* Get() {
+        if (free_.empty()) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+            T* block = blocks_.back().get();
+            for (size_t i = kBlock; i-- > 0;) free_.push_back(block + i);
+        }
+        T* r = free_.back();
+        free_.pop_back();
+        return r;
+    }
+    void Put(T* r) { free_.push_back(r); }
+
+private:
+    static constexpr size_t kBlock = 128;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<T*> free_;
+};
 
 }  // namespace physics_detail
 }  // namespace engine
