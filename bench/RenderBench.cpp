@@ -57,7 +57,8 @@ public:
         for (int i = 0; i < 9; ++i) {
             const std::string name = i == 8 ? "Tiles" : "Sheet" + std::to_string(i);
             ImageFile::SavePng(root_ + "/resources/sprites/" + name + ".png", SheetImage(i));
-            Files::WriteAtomic(root_ + "/resources/sprites/" + name + ".sprite.json", R"({"cell": [16, 16]})");
+            Files::WriteAtomic(root_ + "/resources/sprites/" + name + ".sprite.json",
+                               R"({"cell": [16, 16]})");
         }
         Sprite::ClearCache();
     }
@@ -69,7 +70,8 @@ public:
 
 private:
     static std::string MakeRoot() {
-        auto dir = std::filesystem::temp_directory_path() / ("lf-render-bench-" + std::to_string(std::random_device{}()));
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("lf-render-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         return dir.string();
     }
@@ -103,27 +105,30 @@ struct World {
             tiles.push_back(tile);
         }
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) map->SetTile({x, y, 0}, tiles[static_cast<size_t>((x * 7 + y * 3) % 4)]);
+            for (int x = 0; x < 100; ++x)
+                map->SetTile({x, y, 0}, tiles[static_cast<size_t>((x * 7 + y * 3) % 4)]);
 
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> pos(-2, 18);
         std::uniform_int_distribution<int> order(0, 9);
         std::vector<std::shared_ptr<Sprite>> looks;
         if (art == Art::Solid) {
-            for (int i = 0; i < 8; ++i) looks.push_back(SolidSprite(static_cast<uint8_t>(40 + i * 25)));
+            for (int i = 0; i < 8; ++i)
+                looks.push_back(SolidSprite(static_cast<uint8_t>(40 + i * 25)));
         } else {
             ReadContext ctx("bench");
             for (int sheet = 0; sheet < 8; ++sheet)
                 for (int cell = 0; cell < 16; ++cell)
-                    looks.push_back(
-                        Sprite::Load("sprites/Sheet" + std::to_string(sheet) + "#" + std::to_string(cell), ctx));
+                    looks.push_back(Sprite::Load(
+                        "sprites/Sheet" + std::to_string(sheet) + "#" + std::to_string(cell), ctx));
         }
         std::uniform_int_distribution<size_t> look(0, looks.size() - 1);
         for (int i = 0; i < sprites; ++i) {
             SceneObject* o = scene.CreateObject("Sprite");
             o->transform().SetPosition({pos(rng), pos(rng), 0});
             auto* r = o->AddComponent<SpriteRenderer>();
-            r->sprite = looks[art == Art::Solid ? static_cast<size_t>(i) % looks.size() : look(rng)];
+            r->sprite =
+                looks[art == Art::Solid ? static_cast<size_t>(i) % looks.size() : look(rng)];
             r->sortingOrder = order(rng);
         }
     }
@@ -145,7 +150,9 @@ void RunNull(benchmark::State& state, Art art) {
     Report(state, system, renderer);
 }
 
-void BM_RenderFrameNull(benchmark::State& state) { RunNull(state, Art::Solid); }
+void BM_RenderFrameNull(benchmark::State& state) {
+    RunNull(state, Art::Solid);
+}
 BENCHMARK(BM_RenderFrameNull)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrameNullSheets(benchmark::State& state) {

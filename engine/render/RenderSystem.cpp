@@ -45,9 +45,13 @@ bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-bool InMask(LayerMask mask, int layer) { return (mask & (1u << (static_cast<uint32_t>(layer) & 31u))) != 0; }
+bool InMask(LayerMask mask, int layer) {
+    return (mask & (1u << (static_cast<uint32_t>(layer) & 31u))) != 0;
+}
 
-bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+bool IsIdentity(const Quat& q) {
+    return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0;
+}
 
 // The transform's scale; without rotation (most sprites) the matrix diagonal, which is what the
 // general path yields for them, without undoing a rotation.
@@ -192,7 +196,8 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     }
     // Insertion keeps equal depths in stack order and, unlike stable_sort, needs no buffer.
     for (size_t i = 1; i < stack_.size(); ++i)
-        for (size_t j = i; j > 0 && stack_[j]->depth < stack_[j - 1]->depth; --j) std::swap(stack_[j], stack_[j - 1]);
+        for (size_t j = i; j > 0 && stack_[j]->depth < stack_[j - 1]->depth; --j)
+            std::swap(stack_[j], stack_[j - 1]);
     for (Camera* o : stack_) DrawCamera(*o, target, false);
 }
 
@@ -231,7 +236,8 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
         q.pivot = {px * q.dest.w, (1 - py) * q.dest.h};
         q.flipX = fx;
         q.flipY = fy;
-        sorted_.push_back({s->sortKey(), s->sequence() << 32, static_cast<uint32_t>(quads_.size())});
+        sorted_.push_back(
+            {s->sortKey(), s->sequence() << 32, static_cast<uint32_t>(quads_.size())});
         quads_.push_back(q);
     }
 }
@@ -271,11 +277,28 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
         if (x0 > x1 || y0 > y1) continue;
         if (!r->Prepare(*this)) continue;
         tileTextures_.resize(r->textures().size());
-        for (size_t i = 0; i < tileTextures_.size(); ++i) tileTextures_[i] = r->textures()[i]->Upload(*renderer_);
+        for (size_t i = 0; i < tileTextures_.size(); ++i)
+            tileTextures_[i] = r->textures()[i]->Upload(*renderer_);
         const Color tint = r->color;
         const float cellW = cw * view.scaleX, cellH = ch * view.scaleY;
         const float baseX = (origin.x - view.left) * view.scaleX;
         const float baseY = (view.top - origin.y) * view.scaleY;
+        // Each cell edge is rounded to a whole pixel once, from the same expression for both
+        // cells that share it: rounding each cell's position and size on its own (as the
+        // renderer would) leaves 1-pixel seams between columns and rows. The edges of the
+        // columns and rows in view are rounded up front, unless the map is too sparse for it.
+        auto columnEdge = [&](int x) { return std::round(baseX + static_cast<float>(x) * cellW); };
+        auto rowEdge = [&](int y) { return std::round(baseY - static_cast<float>(y) * cellH); };
+        const size_t columns = static_cast<size_t>(x1 - x0) + 2,
+                     rows = static_cast<size_t>(y1 - y0) + 2;
+        const bool edgesUpFront = columns + rows <= 4 * map->tileCount() + 64;
+        if (edgesUpFront) {
+            columnEdges_.resize(columns);
+            for (size_t i = 0; i < columns; ++i)
+                columnEdges_[i] = columnEdge(x0 + static_cast<int>(i));
+            rowEdges_.resize(rows);
+            for (size_t i = 0; i < rows; ++i) rowEdges_[i] = rowEdge(y0 + static_cast<int>(i));
+        }
         const size_t first = quads_.size();
         auto emit = [&](const TilemapRenderer::CachedTile& tile) {
             Quad q;
@@ -283,13 +306,16 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
                 q.texture = tileTextures_[tile.texture];
                 q.source = tile.source;
             }
-            // Each cell edge is rounded to a whole pixel once, from the same expression for both
-            // cells that share it: rounding each cell's position and size on its own (as the
-            // renderer would) leaves 1-pixel seams between columns and rows.
-            const float left = std::round(baseX + static_cast<float>(tile.x) * cellW);
-            const float right = std::round(baseX + static_cast<float>(tile.x + 1) * cellW);
-            const float top = std::round(baseY - static_cast<float>(tile.y + 1) * cellH);
-            const float bottom = std::round(baseY - static_cast<float>(tile.y) * cellH);
+            float left, right, top, bottom;
+            if (edgesUpFront) {
+                const auto cx = static_cast<size_t>(tile.x - x0),
+                           cy = static_cast<size_t>(tile.y - y0);
+                left = columnEdges_[cx], right = columnEdges_[cx + 1];
+                top = rowEdges_[cy + 1], bottom = rowEdges_[cy];
+            } else {
+                left = columnEdge(tile.x), right = columnEdge(tile.x + 1);
+                top = rowEdge(tile.y + 1), bottom = rowEdge(tile.y);
+            }
             q.dest = {left, top, right - left, bottom - top};
             q.tint = Multiply(tile.tint, tint);
             quads_.push_back(q);

@@ -99,6 +99,9 @@ private:
     std::vector<Quad> batch_;
     std::vector<Quad> lightQuads_;
     std::vector<TextureId> tileTextures_;
+    // Pixel edges of the columns and rows of cells in view, rounded once per frame.
+    std::vector<float> columnEdges_;
+    std::vector<float> rowEdges_;
     std::vector<Camera*> bases_;
     std::vector<Camera*> stack_;
     struct Overlay {

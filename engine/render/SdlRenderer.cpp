@@ -68,7 +68,8 @@ public:
             return;
         const SDL_Rect r{region.x, region.y, region.w, region.h};
         const size_t at = (static_cast<size_t>(region.y) * static_cast<size_t>(image.width) +
-                           static_cast<size_t>(region.x)) * 4;
+                           static_cast<size_t>(region.x)) *
+                          4;
         SDL_UpdateTexture(t, &r, image.rgba.data() + at, image.width * 4);
     }
 

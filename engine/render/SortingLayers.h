@@ -27,7 +27,9 @@ public:
 class SortKeyCache {
 public:
     uint64_t Get(const std::string& layer, int order) {
-        if (order == order_ && version_ == SortingLayers::version() && version_ != 0 && layer == layer_) return key_;
+        if (order == order_ && version_ == SortingLayers::version() && version_ != 0 &&
+            layer == layer_)
+            return key_;
         key_ = SortingLayers::Key(layer, order);
         version_ = SortingLayers::version();
         order_ = order;

@@ -132,7 +132,8 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path, ReadContext& ctx) 
             return nullptr;
         }
         sprite->rect = {sheet.rect.x + (cellIndex % columns) * info.cell.x,
-                        sheet.rect.y + (cellIndex / columns) * info.cell.y, info.cell.x, info.cell.y};
+                        sheet.rect.y + (cellIndex / columns) * info.cell.y, info.cell.x,
+                        info.cell.y};
     }
     cache[path] = sprite;
     return sprite;

@@ -45,10 +45,14 @@ Image Extruded(const Image& image, int pad) {
         const int sy = std::clamp(y - pad, 0, image.height - 1);
         for (int x = 0; x < out.width; ++x) {
             const int sx = std::clamp(x - pad, 0, image.width - 1);
-            const uint8_t* s = &image.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(image.width) +
-                                            static_cast<size_t>(sx)) * 4];
-            std::copy(s, s + 4, &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) +
-                                           static_cast<size_t>(x)) * 4]);
+            const uint8_t* s =
+                &image.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(image.width) +
+                             static_cast<size_t>(sx)) *
+                            4];
+            std::copy(s, s + 4,
+                      &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) +
+                                 static_cast<size_t>(x)) *
+                                4]);
         }
     }
     return out;
@@ -57,7 +61,8 @@ Image Extruded(const Image& image, int pad) {
 }  // namespace
 
 bool SpriteAtlas::Place(const Image& image, Placement& out) {
-    if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) *
+                                                 static_cast<size_t>(image.height) * 4)
         return false;
     const int w = image.width + 2 * kPadding, h = image.height + 2 * kPadding;
     if (w > kPageSize || h > kPageSize) return false;
@@ -83,8 +88,12 @@ bool SpriteAtlas::Place(const Image& image, Placement& out) {
     return true;
 }
 
-void SpriteAtlas::Clear() { Pages().clear(); }
+void SpriteAtlas::Clear() {
+    Pages().clear();
+}
 
-size_t SpriteAtlas::pageCount() { return Pages().size(); }
+size_t SpriteAtlas::pageCount() {
+    return Pages().size();
+}
 
 }  // namespace engine

@@ -42,7 +42,9 @@ void SortingLayers::Define(std::vector<std::string> names) {
     ++Table().version;
 }
 
-uint64_t SortingLayers::version() { return Table().version; }
+uint64_t SortingLayers::version() {
+    return Table().version;
+}
 
 uint64_t SortingLayers::Key(const std::string& name, int order) {
     const auto rank = static_cast<uint64_t>(static_cast<uint32_t>(Rank(name)));

@@ -14,7 +14,9 @@ ENGINE_REGISTER_COMPONENT(TilemapRenderer, "TilemapRenderer");
 
 namespace {
 
-int FloorDiv(int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+int FloorDiv(int v, int d) {
+    return v >= 0 ? v / d : -((-v + d - 1) / d);
+}
 
 Vec2i ChunkOrigin(const Vec3i& cell) {
     constexpr int n = TilemapRenderer::kChunkSize;
@@ -22,10 +24,13 @@ Vec2i ChunkOrigin(const Vec3i& cell) {
 }
 
 uint64_t ChunkKey(const Vec2i& origin) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(origin.x)) << 32) | static_cast<uint32_t>(origin.y);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(origin.x)) << 32) |
+           static_cast<uint32_t>(origin.y);
 }
 
-bool RowMajor(const Vec2i& a, const Vec2i& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+bool RowMajor(const Vec2i& a, const Vec2i& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
 
 }  // namespace
 
@@ -45,7 +50,9 @@ Tilemap* TilemapRenderer::tilemap() const { return GetComponent<Tilemap>(); }
 void TilemapRenderer::Listen(Tilemap* map) {
     if (Tilemap* old = map_.get()) old->RemoveChangeListener(listener_);
     map_ = map;
-    listener_ = map ? map->AddChangeListener([this](const Tilemap&, const TileChange& c) { OnChange(c); }) : 0;
+    listener_ =
+        map ? map->AddChangeListener([this](const Tilemap&, const TileChange& c) { OnChange(c); })
+            : 0;
     built_ = false;
 }
 
@@ -81,7 +88,8 @@ uint32_t TilemapRenderer::TextureSlot(const Texture* texture) {
     return CachedTile::kNoTexture;
 }
 
-void TilemapRenderer::Append(Chunk& chunk, const Vec3i& cell, const TileAsset& tile, RenderSystem& system) {
+void TilemapRenderer::Append(Chunk& chunk, const Vec3i& cell, const TileAsset& tile,
+                             RenderSystem& system) {
     CachedTile t;
     t.x = cell.x;
     t.y = cell.y;
@@ -102,7 +110,8 @@ void TilemapRenderer::RebuildChunk(Chunk& chunk, const Tilemap& map, RenderSyste
     chunk.dirty = false;
     for (int y = chunk.origin.y; y < chunk.origin.y + kChunkSize; ++y)
         for (int x = chunk.origin.x; x < chunk.origin.x + kChunkSize; ++x)
-            if (const TileAsset* tile = map.GetTile({x, y, 0})) Append(chunk, {x, y, 0}, *tile, system);
+            if (const TileAsset* tile = map.GetTile({x, y, 0}))
+                Append(chunk, {x, y, 0}, *tile, system);
 }
 
 void TilemapRenderer::Rebuild(Tilemap& map, RenderSystem& system) {
@@ -111,10 +120,13 @@ void TilemapRenderer::Rebuild(Tilemap& map, RenderSystem& system) {
     dirty_.clear();
     textures_.clear();
     lastKey_ = ~0ull;
-    map.ForEachTile([&](const Vec3i& cell, const TileAsset& tile) { Append(ChunkAt(ChunkOrigin(cell)), cell, tile, system); });
+    map.ForEachTile([&](const Vec3i& cell, const TileAsset& tile) {
+        Append(ChunkAt(ChunkOrigin(cell)), cell, tile, system);
+    });
     for (Chunk& c : chunks_)
-        std::sort(c.tiles.begin(), c.tiles.end(),
-                  [](const CachedTile& a, const CachedTile& b) { return RowMajor({a.x, a.y}, {b.x, b.y}); });
+        std::sort(c.tiles.begin(), c.tiles.end(), [](const CachedTile& a, const CachedTile& b) {
+            return RowMajor({a.x, a.y}, {b.x, b.y});
+        });
     reorder_ = true;
 }
 
@@ -132,9 +144,11 @@ bool TilemapRenderer::Prepare(RenderSystem& system) {
         dirty_.clear();
     }
     if (reorder_) {
-        std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) { return RowMajor(a.origin, b.origin); });
+        std::sort(chunks_.begin(), chunks_.end(),
+                  [](const Chunk& a, const Chunk& b) { return RowMajor(a.origin, b.origin); });
         chunkIndex_.clear();
-        for (size_t i = 0; i < chunks_.size(); ++i) chunkIndex_[ChunkKey(chunks_[i].origin)] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < chunks_.size(); ++i)
+            chunkIndex_[ChunkKey(chunks_[i].origin)] = static_cast<uint32_t>(i);
         lastKey_ = ~0ull;
         reorder_ = false;
     }

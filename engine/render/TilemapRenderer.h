@@ -37,7 +37,7 @@ public:
         Color tint = Color::White();
     };
     struct Chunk {
-        Vec2i origin{0, 0};  // lowest cell
+        Vec2i origin{0, 0};             // lowest cell
         std::vector<CachedTile> tiles;  // row-major from the lowest row
         bool dirty = false;
     };

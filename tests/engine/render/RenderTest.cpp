@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "AllocationCounter.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"
@@ -19,7 +20,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tilemap/Tilemap.h"
-#include "AllocationCounter.h"
 #include "support/SceneTest.h"
 
 using namespace engine;
@@ -499,7 +499,8 @@ class SheetFiles {
 public:
     SheetFiles() { std::filesystem::create_directories(assets.root() + "/resources/sprites"); }
     ~SheetFiles() { Sprite::ClearCache(); }
-    std::shared_ptr<Sprite> Add(const std::string& name, int w, int h, Color c, const char* info = nullptr) {
+    std::shared_ptr<Sprite> Add(const std::string& name, int w, int h, Color c,
+                                const char* info = nullptr) {
         Image img = Solid(w, h, c);
         img.rgba[0] = 255, img.rgba[1] = 255, img.rgba[2] = 0;
         EXPECT_TRUE(ImageFile::SavePng(assets.root() + "/resources/sprites/" + name + ".png", img));
@@ -514,7 +515,9 @@ public:
 
 const Color kYellow{1, 1, 0, 1};
 
-Color PageTexel(const Sprite& s, int x, int y) { return s.texture->image().At(s.rect.x + x, s.rect.y + y); }
+Color PageTexel(const Sprite& s, int x, int y) {
+    return s.texture->image().At(s.rect.x + x, s.rect.y + y);
+}
 
 TEST(SpriteAtlasTest, SheetsShareAPageWithTheirTexelsAndExtrudedEdges) {
     Sprite::ClearCache();
@@ -525,7 +528,8 @@ TEST(SpriteAtlasTest, SheetsShareAPageWithTheirTexelsAndExtrudedEdges) {
     ASSERT_TRUE(red && blue && big);
     EXPECT_EQ(red->texture, blue->texture) << "files of sprites share a page";
     EXPECT_EQ(red->texture->width(), SpriteAtlas::kPageSize);
-    EXPECT_NE(big->texture, red->texture) << "an image wider than a page keeps a texture of its own";
+    EXPECT_NE(big->texture, red->texture)
+        << "an image wider than a page keeps a texture of its own";
     EXPECT_EQ(big->texture->width(), SpriteAtlas::kPageSize);
     EXPECT_EQ(big->rect.x, 0);
 
@@ -552,14 +556,15 @@ TEST(SpriteAtlasTest, SheetsShareAPageWithTheirTexelsAndExtrudedEdges) {
     // Neither image nor its ring overlaps the other's.
     const RectI a = red->rect, b = blue->rect;
     const int p = SpriteAtlas::kPadding;
-    const bool apart = a.x + a.w + p <= b.x - p || b.x + b.w + p <= a.x - p || a.y + a.h + p <= b.y - p ||
-                       b.y + b.h + p <= a.y - p;
+    const bool apart = a.x + a.w + p <= b.x - p || b.x + b.w + p <= a.x - p ||
+                       a.y + a.h + p <= b.y - p || b.y + b.h + p <= a.y - p;
     EXPECT_TRUE(apart);
 }
 
 TEST(SpriteAtlasTest, AFullPageOpensAnotherAndKeepsWhatItHolds) {
     Sprite::ClearCache();
-    Image tall = Solid(SpriteAtlas::kPageSize / 2, SpriteAtlas::kPageSize - 2 * SpriteAtlas::kPadding, kGreen);
+    Image tall = Solid(SpriteAtlas::kPageSize / 2,
+                       SpriteAtlas::kPageSize - 2 * SpriteAtlas::kPadding, kGreen);
     SpriteAtlas::Placement first, second, third;
     ASSERT_TRUE(SpriteAtlas::Place(tall, first));
     ASSERT_TRUE(SpriteAtlas::Place(Solid(8, 8, Color::Red()), second));
@@ -583,7 +588,8 @@ TEST_F(RenderTest, SpritesOfDifferentFilesDrawInOneBatch) {
     NullRenderer null(200, 200);
     system().SetRenderer(&null);
     // Sorted red, blue, red, blue: four runs of textures before the atlas, one page now.
-    for (int i = 0; i < 4; ++i) AddSprite({0.1f * static_cast<float>(i), 0, 0}, i % 2 ? blue : red, i);
+    for (int i = 0; i < 4; ++i)
+        AddSprite({0.1f * static_cast<float>(i), 0, 0}, i % 2 ? blue : red, i);
     scene->RunRender();
     EXPECT_EQ(null.stats().quads, 4u);
     EXPECT_EQ(null.stats().batches, 1u);
@@ -616,7 +622,11 @@ TEST_F(RenderTest, SortingChangesMadeAfterAFrameTakeEffect) {
     const Step steps[] = {
         {"order", [&] { b->sortingOrder = 2; }, kBlue},
         {"layer name", [&] { a->sortingLayerName = "Top"; }, Color::Red()},
-        {"layer list", [&] { SortingLayers::Define({"Top", "Default"}); }, kBlue},
+        {"layer list",
+         [&] {
+             SortingLayers::Define({"Top", "Default"});
+         },
+         kBlue},
         {"object layer left out of the mask",
          [&] {
              b->sceneObject().SetLayer(3);
@@ -662,11 +672,13 @@ TEST_F(RenderTest, TileChunksFollowTheMapAndTheView) {
             map->SetTile({x, y, 0}, green);
             cells.push_back({x, y, 0});
         }
-    const Vec3 views[] = {{0, 0, -10}, {-3.1f, 2.3f, -10}, {-9.6f, -9.6f, -10}, {7.77f, -0.01f, -10}, {40, 0, -10}};
+    const Vec3 views[] = {
+        {0, 0, -10}, {-3.1f, 2.3f, -10}, {-9.6f, -9.6f, -10}, {7.77f, -0.01f, -10}, {40, 0, -10}};
     for (const Vec3& at : views) {
         camera->transform().SetPosition(at);
         Render();
-        EXPECT_EQ(system().lastDrawnQuads(), CellsInView(*camera, cells, 0.25f)) << at.x << ", " << at.y;
+        EXPECT_EQ(system().lastDrawnQuads(), CellsInView(*camera, cells, 0.25f))
+            << at.x << ", " << at.y;
     }
     camera->transform().SetPosition({0, 0, -10});
     EXPECT_TRUE(PixelIs(Render(), 100, 100, kGreen));
@@ -678,17 +690,33 @@ TEST_F(RenderTest, TileChunksFollowTheMapAndTheView) {
         Color at00, atMinus1;
     };
     const Step steps[] = {
-        {"one cell set", [&] { map->SetTile({0, 0, 0}, blue); }, kBlue, kGreen},
-        {"a cell across the chunk edge", [&] { map->SetTile({-1, -1, 0}, blue); }, kBlue, kBlue},
-        {"a cell removed", [&] { map->SetTile({0, 0, 0}, nullptr); }, Color::Black(), kBlue},
+        {"one cell set",
+         [&] {
+             map->SetTile({0, 0, 0}, blue);
+         },
+         kBlue, kGreen},
+        {"a cell across the chunk edge",
+         [&] {
+             map->SetTile({-1, -1, 0}, blue);
+         },
+         kBlue, kBlue},
+        {"a cell removed",
+         [&] {
+             map->SetTile({0, 0, 0}, nullptr);
+         },
+         Color::Black(), kBlue},
         {"the map cleared and painted again",
          [&] {
              map->ClearAllTiles();
              map->SetTile({0, 0, 0}, green);
          },
          kGreen, Color::Black()},
-        {"the renderer's colour", [&] { mapObject->GetComponent<TilemapRenderer>()->color = {0, 0.5f, 1, 1}; },
-         {0, 0.5f, 0, 1}, Color::Black()},
+        {"the renderer's colour",
+         [&] {
+             mapObject->GetComponent<TilemapRenderer>()->color = {0, 0.5f, 1, 1};
+         },
+         {0, 0.5f, 0, 1},
+         Color::Black()},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -731,7 +759,8 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
         for (int x = -20; x < 20; ++x) map->SetTile({x, y, 0}, tile);
     std::vector<SpriteRenderer*> sprites;
     for (int i = 0; i < 200; ++i)
-        sprites.push_back(AddSprite({0.01f * static_cast<float>(i), 0, 0}, i % 3 ? sheet : SolidSprite(4, 4, kBlue), i % 7));
+        sprites.push_back(AddSprite({0.01f * static_cast<float>(i), 0, 0},
+                                    i % 3 ? sheet : SolidSprite(4, 4, kBlue), i % 7));
     sprites[5]->transform().SetLocalRotation(QuatFromEuler({0, 0, 30}));
     scene->CreateObject("Lamp")->AddComponent<Light2D>();
     SceneObject* mini = scene->CreateObject("Mini");
@@ -741,12 +770,14 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
     overlay->renderType = CameraRenderType::Overlay;
     camera->cameraStack.push_back(overlay);
     int overlays = 0;
-    system().AddOverlay([&overlays, big = std::array<char, 256>{}](Renderer&) { overlays += big[0] + 1; });
+    system().AddOverlay(
+        [&overlays, big = std::array<char, 256>{}](Renderer&) { overlays += big[0] + 1; });
 
     for (int i = 0; i < 3; ++i) scene->RunRender();
     const size_t before = AllocationCount();
     for (int i = 0; i < 5; ++i) {
-        camera->transform().SetPosition({0.37f * static_cast<float>(i), -0.2f * static_cast<float>(i), -10});
+        camera->transform().SetPosition(
+            {0.37f * static_cast<float>(i), -0.2f * static_cast<float>(i), -10});
         sprites[0]->sortingOrder = i;
         sprites[1]->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
         scene->RunRender();
