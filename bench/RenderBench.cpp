@@ -2,12 +2,16 @@
 // tiles in view, into the null renderer (CPU work alone) and into an offscreen surface.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 
+#include "BenchSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
@@ -27,10 +31,61 @@ std::shared_ptr<Sprite> SolidSprite(uint8_t shade) {
     return Sprite::Create(std::make_shared<Texture>(img));
 }
 
+// A sheet of 4 x 4 cells of 16 x 16 texels, each cell its own shade.
+Image SheetImage(int seed) {
+    Image img;
+    img.width = img.height = 64;
+    img.rgba.resize(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &img.rgba[static_cast<size_t>(y * 64 + x) * 4];
+            const int cell = (y / 16) * 4 + x / 16;
+            p[0] = static_cast<uint8_t>(40 + seed * 20);
+            p[1] = static_cast<uint8_t>(cell * 15);
+            p[2] = static_cast<uint8_t>(x * 4);
+            p[3] = 255;
+        }
+    return img;
+}
+
+// Sprite sheets and a tile sheet written as PNG files under a temporary assets folder and loaded
+// by path, as the game loads its art.
+class SheetAssets {
+public:
+    SheetAssets() : root_(MakeRoot()), state_(root_) {
+        std::filesystem::create_directories(root_ + "/resources/sprites");
+        for (int i = 0; i < 9; ++i) {
+            const std::string name = i == 8 ? "Tiles" : "Sheet" + std::to_string(i);
+            ImageFile::SavePng(root_ + "/resources/sprites/" + name + ".png", SheetImage(i));
+            Files::WriteAtomic(root_ + "/resources/sprites/" + name + ".sprite.json",
+                               R"({"cell": [16, 16]})");
+        }
+        Sprite::ClearCache();
+    }
+    ~SheetAssets() {
+        Sprite::ClearCache();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    static std::string MakeRoot() {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("lf-render-bench-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        return dir.string();
+    }
+    std::string root_;
+    BenchState state_;
+};
+
+enum class Art { Solid, Sheets };
+
 // A camera over a 100 x 100 tile map (16 x 16 world units) with 5,000 sprites on it, some of
-// them outside the view.
+// them outside the view. Solid art: tiles of a colour and sprites of 8 textures made in code;
+// sheet art: tiles and sprites are cells of PNG sheets loaded by path.
 struct World {
-    explicit World(int sprites) {
+    World(int sprites, Art art) {
         Time::Reset();
         SceneObject* cam = scene.CreateObject("Camera");
         cam->transform().SetPosition({8, 8, -10});
@@ -42,21 +97,38 @@ struct World {
         SceneObject* floor = scene.CreateObject("Floor", &grid->transform());
         auto* map = floor->AddComponent<Tilemap>();
         floor->AddComponent<TilemapRenderer>()->sortingOrder = -100;
-        auto tile = std::make_shared<TileAsset>();
-        tile->color = {0.3f, 0.3f, 0.35f, 1};
+        std::vector<std::shared_ptr<TileAsset>> tiles;
+        for (int i = 0; i < 4; ++i) {
+            auto tile = std::make_shared<TileAsset>();
+            tile->color = {0.3f, 0.3f, 0.35f, 1};
+            if (art == Art::Sheets) tile->sprite = "sprites/Tiles#" + std::to_string(i);
+            tiles.push_back(tile);
+        }
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) map->SetTile({x, y, 0}, tile);
+            for (int x = 0; x < 100; ++x)
+                map->SetTile({x, y, 0}, tiles[static_cast<size_t>((x * 7 + y * 3) % 4)]);
 
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> pos(-2, 18);
         std::uniform_int_distribution<int> order(0, 9);
-        std::vector<std::shared_ptr<Sprite>> sheets;
-        for (int i = 0; i < 8; ++i) sheets.push_back(SolidSprite(static_cast<uint8_t>(40 + i * 25)));
+        std::vector<std::shared_ptr<Sprite>> looks;
+        if (art == Art::Solid) {
+            for (int i = 0; i < 8; ++i)
+                looks.push_back(SolidSprite(static_cast<uint8_t>(40 + i * 25)));
+        } else {
+            ReadContext ctx("bench");
+            for (int sheet = 0; sheet < 8; ++sheet)
+                for (int cell = 0; cell < 16; ++cell)
+                    looks.push_back(Sprite::Load(
+                        "sprites/Sheet" + std::to_string(sheet) + "#" + std::to_string(cell), ctx));
+        }
+        std::uniform_int_distribution<size_t> look(0, looks.size() - 1);
         for (int i = 0; i < sprites; ++i) {
             SceneObject* o = scene.CreateObject("Sprite");
             o->transform().SetPosition({pos(rng), pos(rng), 0});
             auto* r = o->AddComponent<SpriteRenderer>();
-            r->sprite = sheets[static_cast<size_t>(i) % sheets.size()];
+            r->sprite =
+                looks[art == Art::Solid ? static_cast<size_t>(i) % looks.size() : look(rng)];
             r->sortingOrder = order(rng);
         }
     }
@@ -69,18 +141,28 @@ void Report(benchmark::State& state, RenderSystem& system, const Renderer& rende
     state.counters["batches"] = static_cast<double>(renderer.stats().batches);
 }
 
-void BM_RenderFrameNull(benchmark::State& state) {
-    World world(5000);
+void RunNull(benchmark::State& state, Art art) {
+    World world(5000, art);
     NullRenderer renderer(1280, 720);
     auto& system = world.scene.GetSystem<RenderSystem>();
     system.SetRenderer(&renderer);
     for (auto _ : state) world.scene.RunRender();
     Report(state, system, renderer);
 }
+
+void BM_RenderFrameNull(benchmark::State& state) {
+    RunNull(state, Art::Solid);
+}
 BENCHMARK(BM_RenderFrameNull)->Unit(benchmark::kMillisecond);
 
+void BM_RenderFrameNullSheets(benchmark::State& state) {
+    SheetAssets assets;
+    RunNull(state, Art::Sheets);
+}
+BENCHMARK(BM_RenderFrameNullSheets)->Unit(benchmark::kMillisecond);
+
 void BM_RenderFrameOffscreen(benchmark::State& state) {
-    World world(5000);
+    World world(5000, Art::Solid);
     auto renderer = SdlRenderer::Offscreen(1280, 720);
     auto& system = world.scene.GetSystem<RenderSystem>();
     system.SetRenderer(renderer.get());

@@ -13,6 +13,7 @@ public:
 
     TextureId CreateTexture(const Image& image) override;
     TextureId CreateRenderTarget(int width, int height) override;
+    void UpdateTexture(TextureId, const RectI&, const Image&) override {}
     void DestroyTexture(TextureId texture) override;
     Vec2i TextureSize(TextureId texture) const override;
     void SetTarget(TextureId target) override;

@@ -45,8 +45,25 @@ bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+bool InMask(LayerMask mask, int layer) {
+    return (mask & (1u << (static_cast<uint32_t>(layer) & 31u))) != 0;
+}
+
+bool IsIdentity(const Quat& q) {
+    return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0;
+}
+
+// The transform's scale; without rotation (most sprites) the matrix diagonal, which is what the
+// general path yields for them, without undoing a rotation.
+Vec3 LossyScale(const Transform& t) {
+    if (!IsIdentity(t.rotation())) return t.lossyScale();
+    const glm::mat4& m = t.localToWorldMatrix();
+    return {m[0][0], m[1][1], m[2][2]};
+}
+
 // Rotation about z in degrees, counter-clockwise.
 float RotationZ(const Transform& t) {
+    if (IsIdentity(t.rotation())) return 0;
     const Vec3 right = t.rotation() * Vec3{1, 0, 0};
     if (right.y == 0 && right.x >= 0) return 0;
     return std::atan2(right.y, right.x) * 57.2957795f;
@@ -64,7 +81,7 @@ uint64_t RenderSystem::AddOverlay(std::function<void(Renderer&)> draw, int order
     o.id = nextOverlay_++;
     const uint64_t id = o.id;
     o.order = order;
-    o.draw = std::move(draw);
+    o.draw = std::make_shared<const std::function<void(Renderer&)>>(std::move(draw));
     auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
                                [](int value, const Overlay& e) { return value < e.order; });
     overlays_.insert(at, std::move(o));
@@ -98,12 +115,6 @@ void RenderSystem::Remove(Light2D& l) { RemoveFrom(lights_, l); }
 void RenderSystem::Add(TilemapRenderer& t) { AddTo(tilemaps_, t); }
 void RenderSystem::Remove(TilemapRenderer& t) { RemoveFrom(tilemaps_, t); }
 
-uint64_t RenderSystem::SortKey(const std::string& layer, int order) {
-    const auto rank = static_cast<uint64_t>(static_cast<uint32_t>(SortingLayers::Rank(layer)));
-    const auto inLayer = static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u);
-    return (rank << 32) | inLayer;
-}
-
 void RenderSystem::OnRender() {
     if (!renderer_) return;
     renderer_->BeginFrame();
@@ -130,8 +141,8 @@ void RenderSystem::OnRender() {
     renderer_->SetTarget(0);
     renderer_->SetClip({});
     for (size_t i = 0; i < overlays_.size(); ++i) {
-        auto draw = overlays_[i].draw;
-        Guard("render overlay", [&] { draw(*renderer_); });
+        const auto draw = overlays_[i].draw;
+        Guard("render overlay", [&] { (*draw)(*renderer_); });
     }
 }
 
@@ -183,19 +194,23 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
         if (!o || o == &camera || o->renderType != CameraRenderType::Overlay || !o->isActiveAndEnabled()) continue;
         stack_.push_back(o);
     }
-    std::stable_sort(stack_.begin(), stack_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion keeps equal depths in stack order and, unlike stable_sort, needs no buffer.
+    for (size_t i = 1; i < stack_.size(); ++i)
+        for (size_t j = i; j > 0 && stack_[j]->depth < stack_[j - 1]->depth; --j)
+            std::swap(stack_[j], stack_[j - 1]);
     for (Camera* o : stack_) DrawCamera(*o, target, false);
 }
 
 void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
+    const LayerMask mask = camera.cullingMask;
     for (SpriteRenderer* s : sprites_) {
         const Sprite* sprite = s->sprite.get();
         if (!sprite || !sprite->texture || s->color.a <= 0) continue;
         const SceneObject& o = s->sceneObject();
-        if (!(camera.cullingMask & (1u << (static_cast<uint32_t>(o.layer()) & 31u)))) continue;
+        if (!InMask(mask, o.layer())) continue;
         const Transform& t = o.transform();
         const Vec3 p = t.position();
-        const Vec3 scale = t.lossyScale();
+        const Vec3 scale = LossyScale(t);
         const Vec2 size = sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
         const bool fx = s->flipX != (scale.x < 0);
         const bool fy = s->flipY != (scale.y < 0);
@@ -221,8 +236,8 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
         q.pivot = {px * q.dest.w, (1 - py) * q.dest.h};
         q.flipX = fx;
         q.flipY = fy;
-        sorted_.push_back({SortKey(s->sortingLayerName, s->sortingOrder), s->sequence() << 32,
-                           static_cast<uint32_t>(quads_.size())});
+        sorted_.push_back(
+            {s->sortKey(), s->sequence() << 32, static_cast<uint32_t>(quads_.size())});
         quads_.push_back(q);
     }
 }
@@ -249,7 +264,7 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
     for (TilemapRenderer* r : tilemaps_) {
         const Tilemap* map = r->tilemap();
         if (!map || map->tileCount() == 0) continue;
-        if (!(camera.cullingMask & (1u << (static_cast<uint32_t>(r->sceneObject().layer()) & 31u)))) continue;
+        if (!InMask(camera.cullingMask, r->sceneObject().layer())) continue;
         const Vec3 origin = map->CellToWorld({0, 0, 0});
         const float cw = map->CellToWorld({1, 0, 0}).x - origin.x;
         const float ch = map->CellToWorld({0, 1, 0}).y - origin.y;
@@ -260,42 +275,66 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
         const int y0 = std::max(b.position.y, static_cast<int>(std::floor((view.minY - origin.y) / ch)));
         const int y1 = std::min(b.position.y + b.size.y - 1, static_cast<int>(std::floor((view.maxY - origin.y) / ch)));
         if (x0 > x1 || y0 > y1) continue;
-        const uint64_t key = SortKey(r->sortingLayerName, r->sortingOrder);
-        const uint64_t seq = r->sequence() << 32;
+        if (!r->Prepare(*this)) continue;
+        tileTextures_.resize(r->textures().size());
+        for (size_t i = 0; i < tileTextures_.size(); ++i)
+            tileTextures_[i] = r->textures()[i]->Upload(*renderer_);
+        const Color tint = r->color;
         const float cellW = cw * view.scaleX, cellH = ch * view.scaleY;
         const float baseX = (origin.x - view.left) * view.scaleX;
         const float baseY = (view.top - origin.y) * view.scaleY;
-        auto emit = [&](const Vec3i& cell, const TileAsset& tile) {
+        // Each cell edge is rounded to a whole pixel once, from the same expression for both
+        // cells that share it: rounding each cell's position and size on its own (as the
+        // renderer would) leaves 1-pixel seams between columns and rows. The edges of the
+        // columns and rows in view are rounded up front, unless the map is too sparse for it.
+        auto columnEdge = [&](int x) { return std::round(baseX + static_cast<float>(x) * cellW); };
+        auto rowEdge = [&](int y) { return std::round(baseY - static_cast<float>(y) * cellH); };
+        const size_t columns = static_cast<size_t>(x1 - x0) + 2,
+                     rows = static_cast<size_t>(y1 - y0) + 2;
+        const bool edgesUpFront = columns + rows <= 4 * map->tileCount() + 64;
+        if (edgesUpFront) {
+            columnEdges_.resize(columns);
+            for (size_t i = 0; i < columns; ++i)
+                columnEdges_[i] = columnEdge(x0 + static_cast<int>(i));
+            rowEdges_.resize(rows);
+            for (size_t i = 0; i < rows; ++i) rowEdges_[i] = rowEdge(y0 + static_cast<int>(i));
+        }
+        const size_t first = quads_.size();
+        auto emit = [&](const TilemapRenderer::CachedTile& tile) {
             Quad q;
-            if (const Sprite* sprite = TileSprite(tile); sprite && sprite->texture) {
-                q.texture = sprite->texture->Upload(*renderer_);
-                q.source = sprite->rect;
+            if (tile.texture != TilemapRenderer::CachedTile::kNoTexture) {
+                q.texture = tileTextures_[tile.texture];
+                q.source = tile.source;
             }
-            // Each cell edge is rounded to a whole pixel once, from the same expression for both
-            // cells that share it: rounding each cell's position and size on its own (as the
-            // renderer would) leaves 1-pixel seams between columns and rows.
-            const float left = std::round(baseX + static_cast<float>(cell.x) * cellW);
-            const float right = std::round(baseX + static_cast<float>(cell.x + 1) * cellW);
-            const float top = std::round(baseY - static_cast<float>(cell.y + 1) * cellH);
-            const float bottom = std::round(baseY - static_cast<float>(cell.y) * cellH);
+            float left, right, top, bottom;
+            if (edgesUpFront) {
+                const auto cx = static_cast<size_t>(tile.x - x0),
+                           cy = static_cast<size_t>(tile.y - y0);
+                left = columnEdges_[cx], right = columnEdges_[cx + 1];
+                top = rowEdges_[cy + 1], bottom = rowEdges_[cy];
+            } else {
+                left = columnEdge(tile.x), right = columnEdge(tile.x + 1);
+                top = rowEdge(tile.y + 1), bottom = rowEdge(tile.y);
+            }
             q.dest = {left, top, right - left, bottom - top};
-            q.tint = Multiply(tile.color, r->color);
-            // Row-major cell order keeps the sort deterministic among a map's own tiles.
-            const uint64_t local = static_cast<uint64_t>(cell.y - y0) * static_cast<uint64_t>(x1 - x0 + 1) +
-                                   static_cast<uint64_t>(cell.x - x0);
-            sorted_.push_back({key, seq | (local & 0xFFFFFFFFu), static_cast<uint32_t>(quads_.size())});
+            q.tint = Multiply(tile.tint, tint);
             quads_.push_back(q);
         };
-        const size_t viewCells = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
-        if (viewCells > map->tileCount()) {
-            map->ForEachTile([&](const Vec3i& cell, const TileAsset& tile) {
-                if (cell.x >= x0 && cell.x <= x1 && cell.y >= y0 && cell.y <= y1) emit(cell, tile);
-            });
-            continue;
+        constexpr int n = TilemapRenderer::kChunkSize;
+        for (const TilemapRenderer::Chunk& chunk : r->chunks()) {
+            const int cx0 = chunk.origin.x, cy0 = chunk.origin.y;
+            if (cx0 + n - 1 < x0 || cx0 > x1 || cy0 + n - 1 < y0 || cy0 > y1) continue;
+            if (cx0 >= x0 && cx0 + n - 1 <= x1 && cy0 >= y0 && cy0 + n - 1 <= y1) {
+                for (const TilemapRenderer::CachedTile& tile : chunk.tiles) emit(tile);
+                continue;
+            }
+            for (const TilemapRenderer::CachedTile& tile : chunk.tiles)
+                if (tile.x >= x0 && tile.x <= x1 && tile.y >= y0 && tile.y <= y1) emit(tile);
         }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (const TileAsset* tile = map->GetTile({x, y, 0})) emit({x, y, 0}, *tile);
+        // A map's tiles stay in chunk order among themselves, as one entry of the sort.
+        if (quads_.size() > first)
+            sorted_.push_back({r->sortKey(), r->sequence() << 32, static_cast<uint32_t>(first),
+                               static_cast<uint32_t>(quads_.size() - first)});
     }
 }
 
@@ -306,16 +345,18 @@ void RenderSystem::DrawSorted() {
     batch_.clear();
     TextureId current = 0;
     for (const SortEntry& e : sorted_) {
-        const Quad& q = quads_[e.index];
-        if (!batch_.empty() && q.texture != current) {
-            renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
-            batch_.clear();
+        for (uint32_t i = e.index; i < e.index + e.count; ++i) {
+            const Quad& q = quads_[i];
+            if (!batch_.empty() && q.texture != current) {
+                renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
+                batch_.clear();
+            }
+            current = q.texture;
+            batch_.push_back(q);
         }
-        current = q.texture;
-        batch_.push_back(q);
+        lastQuads_ += e.count;
     }
     if (!batch_.empty()) renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
-    lastQuads_ += sorted_.size();
 }
 
 TextureId RenderSystem::PrepareLightResources(Vec2i pixels) {

@@ -57,13 +57,18 @@ public:
 
     // A sprite by resource path, loaded once (tile sprites); nullptr when it cannot load.
     const Sprite* SpriteByPath(const std::string& path);
+    // The sprite a tile shows, by its path; nullptr for a tile of colour alone or a path that
+    // cannot load.
+    const Sprite* TileSprite(const TileAsset& tile);
 
 private:
-    // A quad waiting to be sorted: sorting layer and order in `key`, creation in `seq`.
+    // Quads waiting to be sorted: sorting layer and order in `key`, creation in `seq`; a
+    // sprite is one quad, a tile map the run of its tiles in view, already in order.
     struct SortEntry {
         uint64_t key = 0;
         uint64_t seq = 0;
         uint32_t index = 0;
+        uint32_t count = 1;
     };
     struct View {
         float left = 0, top = 0, scaleX = 1, scaleY = 1;  // world to target pixels
@@ -78,8 +83,6 @@ private:
     // The light map of a target size (made on first use); 0 when it cannot be made.
     TextureId PrepareLightResources(Vec2i pixels);
     void DropUnusedLightMaps();
-    const Sprite* TileSprite(const TileAsset& tile);
-    static uint64_t SortKey(const std::string& layer, int order);
     template <class T>
     static void AddTo(std::vector<T*>& list, T& item);
     template <class T>
@@ -95,12 +98,17 @@ private:
     std::vector<SortEntry> sorted_;
     std::vector<Quad> batch_;
     std::vector<Quad> lightQuads_;
+    std::vector<TextureId> tileTextures_;
+    // Pixel edges of the columns and rows of cells in view, rounded once per frame.
+    std::vector<float> columnEdges_;
+    std::vector<float> rowEdges_;
     std::vector<Camera*> bases_;
     std::vector<Camera*> stack_;
     struct Overlay {
         uint64_t id = 0;
         int order = 0;
-        std::function<void(Renderer&)> draw;
+        // Shared, so a frame can hold on to one that removes itself while it draws.
+        std::shared_ptr<const std::function<void(Renderer&)>> draw;
     };
     std::vector<Overlay> overlays_;
     uint64_t nextOverlay_ = 1;

@@ -26,6 +26,9 @@ public:
     virtual TextureId CreateTexture(const Image& image) = 0;
     // A texture that can be drawn into and drawn; cleared to transparent black; 0 on failure.
     virtual TextureId CreateRenderTarget(int width, int height) = 0;
+    // Replaces a region of a texture made by CreateTexture with the same region of `image`
+    // (an image of the texture's size).
+    virtual void UpdateTexture(TextureId texture, const RectI& region, const Image& image) = 0;
     virtual void DestroyTexture(TextureId texture) = 0;
     // Size in texels; (0, 0) for an unknown id.
     virtual Vec2i TextureSize(TextureId texture) const = 0;

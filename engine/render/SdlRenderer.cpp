@@ -61,6 +61,18 @@ public:
         return Keep(t);
     }
 
+    void UpdateTexture(TextureId texture, const RectI& region, const Image& image) override {
+        SDL_Texture* t = Find(texture);
+        if (!t || region.w <= 0 || region.h <= 0 || region.x < 0 || region.y < 0 ||
+            region.x + region.w > image.width || region.y + region.h > image.height)
+            return;
+        const SDL_Rect r{region.x, region.y, region.w, region.h};
+        const size_t at = (static_cast<size_t>(region.y) * static_cast<size_t>(image.width) +
+                           static_cast<size_t>(region.x)) *
+                          4;
+        SDL_UpdateTexture(t, &r, image.rgba.data() + at, image.width * 4);
+    }
+
     void DestroyTexture(TextureId texture) override {
         SDL_Texture* t = Find(texture);
         if (!t) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,32 @@ public:
     static void Define(std::vector<std::string> names);
     // Reads the list again from the settings.
     static void Reload();
+    // Changes whenever the list is defined again; 0 before the first.
+    static uint64_t version();
+    // The drawing key of a layer and an order in it: layer rank in the high half.
+    static uint64_t Key(const std::string& name, int order);
+};
+
+// A renderer's sort key, kept until its layer name, its order or the layer list change, so a
+// frame compares a name instead of looking it up.
+class SortKeyCache {
+public:
+    uint64_t Get(const std::string& layer, int order) {
+        if (order == order_ && version_ == SortingLayers::version() && version_ != 0 &&
+            layer == layer_)
+            return key_;
+        key_ = SortingLayers::Key(layer, order);
+        version_ = SortingLayers::version();
+        order_ = order;
+        layer_ = layer;
+        return key_;
+    }
+
+private:
+    std::string layer_;
+    int order_ = 0;
+    uint64_t version_ = 0;
+    uint64_t key_ = 0;
 };
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 #include <unordered_map>
 
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/ImageFile.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace engine {
 namespace {
@@ -20,6 +23,34 @@ struct SheetInfo {
 std::unordered_map<std::string, std::shared_ptr<Sprite>>& SpriteCache() {
     static std::unordered_map<std::string, std::shared_ptr<Sprite>> cache;
     return cache;
+}
+
+// Where each sprite file's image lies: on an atlas page, or on a texture of its own when it is
+// too big for one.
+std::unordered_map<std::string, SpriteAtlas::Placement>& SheetCache() {
+    static std::unordered_map<std::string, SpriteAtlas::Placement> cache;
+    return cache;
+}
+
+bool PlaceSheet(const std::string& file, SpriteAtlas::Placement& out) {
+    auto& cache = SheetCache();
+    if (auto it = cache.find(file); it != cache.end()) {
+        out = it->second;
+        return true;
+    }
+    Image image;
+    std::string error;
+    if (!ImageFile::Load(file, image, &error)) {
+        Log::Error("{}: cannot read the image: {}", file, error);
+        return false;
+    }
+    if (!SpriteAtlas::Place(image, out)) {
+        const RectI whole{0, 0, image.width, image.height};
+        out.page = std::make_shared<Texture>(std::move(image), file);
+        out.rect = whole;
+    }
+    cache[file] = out;
+    return true;
 }
 
 bool ReadSheetInfo(const std::string& file, SheetInfo& info, ReadContext& ctx) {
@@ -80,12 +111,13 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path, ReadContext& ctx) 
     const std::string file = Paths::Join(Paths::Resources(), base);
     SheetInfo info;
     if (!ReadSheetInfo(file + ".sprite.json", info, ctx)) return nullptr;
-    auto texture = Texture::LoadPng(file + ".png");
-    if (!texture) {
+    SpriteAtlas::Placement sheet;
+    if (!PlaceSheet(file + ".png", sheet)) {
         ctx.Error("\"" + path + "\": cannot read " + file + ".png");
         return nullptr;
     }
-    auto sprite = Create(texture, info.pivot, info.pixelsPerUnit);
+    auto sprite = Create(sheet.page, info.pivot, info.pixelsPerUnit);
+    sprite->rect = sheet.rect;
     sprite->path = path;
     sprite->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (cellIndex >= 0) {
@@ -93,20 +125,25 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path, ReadContext& ctx) 
             ctx.Error("\"" + path + "\": " + file + ".sprite.json gives no \"cell\" size");
             return nullptr;
         }
-        const int columns = texture->width() / info.cell.x;
-        const int rows = texture->height() / info.cell.y;
+        const int columns = sheet.rect.w / info.cell.x;
+        const int rows = sheet.rect.h / info.cell.y;
         if (cellIndex >= columns * rows) {
             ctx.Error("\"" + path + "\": the sheet has " + std::to_string(columns * rows) + " cells");
             return nullptr;
         }
-        sprite->rect = {(cellIndex % columns) * info.cell.x, (cellIndex / columns) * info.cell.y, info.cell.x,
+        sprite->rect = {sheet.rect.x + (cellIndex % columns) * info.cell.x,
+                        sheet.rect.y + (cellIndex / columns) * info.cell.y, info.cell.x,
                         info.cell.y};
     }
     cache[path] = sprite;
     return sprite;
 }
 
-void Sprite::ClearCache() { SpriteCache().clear(); }
+void Sprite::ClearCache() {
+    SpriteCache().clear();
+    SheetCache().clear();
+    SpriteAtlas::Clear();
+}
 
 TextureId RenderTexture::Target(Renderer& renderer) {
     if (id_ && rendererSerial_ == renderer.serial()) return id_;

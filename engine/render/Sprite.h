@@ -10,7 +10,8 @@ namespace engine {
 
 // A region of a texture placed in the world: `pivot` is the point at the object's position,
 // as a fraction of the region from its bottom-left corner; `pixelsPerUnit` texels make one
-// world unit.
+// world unit. Sprites loaded from files lie on the shared atlas pages (SpriteAtlas): `texture`
+// is the page and `rect` the sprite's texels on it.
 class Sprite {
 public:
     std::shared_ptr<Texture> texture;
@@ -32,7 +33,7 @@ public:
     // "pixelsPerUnit": 100}; the same file also sets pivot and size of the whole sprite).
     // None, with the reason in ctx, when the file or the cell is missing.
     static std::shared_ptr<Sprite> Load(const std::string& path, ReadContext& ctx);
-    // Forgets the loaded sprites and textures (tests).
+    // Forgets the loaded sprites, textures and atlas pages (tests).
     static void ClearCache();
 };
 

@@ -14,6 +14,7 @@ ENGINE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer");
 namespace {
 struct SortingLayerTable {
     bool loaded = false;
+    uint64_t version = 0;
     std::vector<std::string> names;
 };
 SortingLayerTable& Table() {
@@ -38,6 +39,17 @@ void SortingLayers::Define(std::vector<std::string> names) {
     EnsureDefault(names);
     Table().names = std::move(names);
     Table().loaded = true;
+    ++Table().version;
+}
+
+uint64_t SortingLayers::version() {
+    return Table().version;
+}
+
+uint64_t SortingLayers::Key(const std::string& name, int order) {
+    const auto rank = static_cast<uint64_t>(static_cast<uint32_t>(Rank(name)));
+    const auto inLayer = static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u);
+    return (rank << 32) | inLayer;
 }
 
 void SortingLayers::Reload() {
@@ -49,7 +61,10 @@ void SortingLayers::Reload() {
     Define(std::move(names));
 }
 
-void SpriteRenderer::OnEnable() { sceneObject().scene().GetSystem<RenderSystem>().Add(*this); }
+void SpriteRenderer::OnEnable() {
+    sortKey();
+    sceneObject().scene().GetSystem<RenderSystem>().Add(*this);
+}
 void SpriteRenderer::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<RenderSystem>()) s->Remove(*this);
 }

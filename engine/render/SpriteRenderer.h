@@ -22,8 +22,14 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Sorting layer and order as one key (see SortingLayers::Key), resolved again only after
+    // either changed.
+    uint64_t sortKey() { return sortKey_.Get(sortingLayerName, sortingOrder); }
 
     static void Reflect(Fields<SpriteRenderer>& f);
+
+private:
+    SortKeyCache sortKey_;
 };
 
 }  // namespace engine

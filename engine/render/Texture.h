@@ -20,8 +20,11 @@ public:
     const Image& image() const { return image_; }
     // The file it came from ("" for textures made in code).
     const std::string& path() const { return path_; }
-    // The texture's id in a renderer, uploading it the first time; 0 when the upload fails.
+    // The texture's id in a renderer, uploading it the first time (and what Paste changed since
+    // the last upload, keeping the id); 0 when the upload fails.
     TextureId Upload(Renderer& renderer) const;
+    // Copies an image's pixels in at (x, y), clipped to the texture.
+    void Paste(const Image& image, int x, int y);
 
     // A PNG file as a texture, shared per file; none, with the reason logged, when it cannot
     // be read.
@@ -32,6 +35,8 @@ private:
     std::string path_;
     mutable uint64_t renderer_ = 0;
     mutable TextureId id_ = 0;
+    // Texels pasted since the last upload (w == 0: none).
+    mutable RectI changed_;
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
+#include "AllocationCounter.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"
@@ -13,6 +16,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tilemap/Tilemap.h"
@@ -377,7 +381,9 @@ TEST(SpriteAssets, PngSheetCellsAndErrors) {
     EXPECT_FLOAT_EQ(whole->worldSize().x, 2.0f);
     auto cell = Sprite::Load("sprites/Sheet#1", ctx);
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->rect.x, 16);
+    // Rectangles are on the atlas page the sheet went to: the cell 16 texels into the sheet.
+    EXPECT_EQ(cell->rect.x - whole->rect.x, 16);
+    EXPECT_EQ(cell->rect.y, whole->rect.y);
     EXPECT_EQ(cell->rect.w, 16);
     EXPECT_EQ(cell->pivot.y, 0.0f);
     EXPECT_EQ(cell->texture, whole->texture);
@@ -481,6 +487,305 @@ TEST_F(RenderTest, AnOverlayCameraNamingItsLayersDrawsNoSecondWorld) {
     img = Render();
     EXPECT_TRUE(PixelIs(img, 120, 100, Color::Red())) << "the default mask draws the world again";
     Layers::Reload();
+}
+
+}  // namespace
+
+namespace {
+
+// Sheet files under a temporary assets folder, each a 16 x 16 image of one colour with a
+// differently coloured top-left texel (to see which way round it landed).
+class SheetFiles {
+public:
+    SheetFiles() { std::filesystem::create_directories(assets.root() + "/resources/sprites"); }
+    ~SheetFiles() { Sprite::ClearCache(); }
+    std::shared_ptr<Sprite> Add(const std::string& name, int w, int h, Color c,
+                                const char* info = nullptr) {
+        Image img = Solid(w, h, c);
+        img.rgba[0] = 255, img.rgba[1] = 255, img.rgba[2] = 0;
+        EXPECT_TRUE(ImageFile::SavePng(assets.root() + "/resources/sprites/" + name + ".png", img));
+        if (info) assets.Write("sprites/" + name + ".sprite.json", info);
+        ReadContext ctx;
+        auto sprite = Sprite::Load("sprites/" + name, ctx);
+        EXPECT_TRUE(sprite) << ctx.ErrorText();
+        return sprite;
+    }
+    TempAssets assets;
+};
+
+const Color kYellow{1, 1, 0, 1};
+
+Color PageTexel(const Sprite& s, int x, int y) {
+    return s.texture->image().At(s.rect.x + x, s.rect.y + y);
+}
+
+TEST(SpriteAtlasTest, SheetsShareAPageWithTheirTexelsAndExtrudedEdges) {
+    Sprite::ClearCache();
+    SheetFiles files;
+    auto red = files.Add("Red", 16, 16, Color::Red());
+    auto blue = files.Add("Blue", 24, 8, kBlue);
+    auto big = files.Add("Big", SpriteAtlas::kPageSize, 4, kGreen);
+    ASSERT_TRUE(red && blue && big);
+    EXPECT_EQ(red->texture, blue->texture) << "files of sprites share a page";
+    EXPECT_EQ(red->texture->width(), SpriteAtlas::kPageSize);
+    EXPECT_NE(big->texture, red->texture)
+        << "an image wider than a page keeps a texture of its own";
+    EXPECT_EQ(big->texture->width(), SpriteAtlas::kPageSize);
+    EXPECT_EQ(big->rect.x, 0);
+
+    struct Case {
+        const char* name;
+        const Sprite* sprite;
+        Color colour;
+    };
+    const Case cases[] = {{"red", red.get(), Color::Red()}, {"blue", blue.get(), kBlue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.sprite->rect.w, h = c.sprite->rect.h;
+        EXPECT_TRUE(Near(PageTexel(*c.sprite, 0, 0), kYellow));
+        EXPECT_TRUE(Near(PageTexel(*c.sprite, w - 1, h - 1), c.colour));
+        // The ring around the image repeats its edge, corners included.
+        for (int d = 1; d <= SpriteAtlas::kPadding; ++d) {
+            EXPECT_TRUE(Near(PageTexel(*c.sprite, -d, -d), kYellow));
+            EXPECT_TRUE(Near(PageTexel(*c.sprite, -d, h - 1), c.colour));
+            EXPECT_TRUE(Near(PageTexel(*c.sprite, w - 1 + d, h - 1 + d), c.colour));
+            EXPECT_TRUE(Near(PageTexel(*c.sprite, w / 2, -d), c.colour));
+            EXPECT_EQ(PageTexel(*c.sprite, w / 2, -d).a, 1.0f);
+        }
+    }
+    // Neither image nor its ring overlaps the other's.
+    const RectI a = red->rect, b = blue->rect;
+    const int p = SpriteAtlas::kPadding;
+    const bool apart = a.x + a.w + p <= b.x - p || b.x + b.w + p <= a.x - p ||
+                       a.y + a.h + p <= b.y - p || b.y + b.h + p <= a.y - p;
+    EXPECT_TRUE(apart);
+}
+
+TEST(SpriteAtlasTest, AFullPageOpensAnotherAndKeepsWhatItHolds) {
+    Sprite::ClearCache();
+    Image tall = Solid(SpriteAtlas::kPageSize / 2,
+                       SpriteAtlas::kPageSize - 2 * SpriteAtlas::kPadding, kGreen);
+    SpriteAtlas::Placement first, second, third;
+    ASSERT_TRUE(SpriteAtlas::Place(tall, first));
+    ASSERT_TRUE(SpriteAtlas::Place(Solid(8, 8, Color::Red()), second));
+    EXPECT_EQ(second.page, first.page) << "the free part of the shelf beside it";
+    ASSERT_TRUE(SpriteAtlas::Place(tall, third));
+    EXPECT_NE(third.page, first.page);
+    EXPECT_EQ(SpriteAtlas::pageCount(), 2u);
+    EXPECT_TRUE(Near(first.page->image().At(first.rect.x + 5, first.rect.y + 5), kGreen));
+    EXPECT_TRUE(Near(second.page->image().At(second.rect.x, second.rect.y), Color::Red()));
+    SpriteAtlas::Placement none;
+    EXPECT_FALSE(SpriteAtlas::Place(Image{}, none));
+    Sprite::ClearCache();
+    EXPECT_EQ(SpriteAtlas::pageCount(), 0u);
+}
+
+TEST_F(RenderTest, SpritesOfDifferentFilesDrawInOneBatch) {
+    Sprite::ClearCache();
+    SheetFiles files;
+    auto red = files.Add("Red", 8, 8, Color::Red());
+    auto blue = files.Add("Blue", 8, 8, kBlue);
+    NullRenderer null(200, 200);
+    system().SetRenderer(&null);
+    // Sorted red, blue, red, blue: four runs of textures before the atlas, one page now.
+    for (int i = 0; i < 4; ++i)
+        AddSprite({0.1f * static_cast<float>(i), 0, 0}, i % 2 ? blue : red, i);
+    scene->RunRender();
+    EXPECT_EQ(null.stats().quads, 4u);
+    EXPECT_EQ(null.stats().batches, 1u);
+    system().SetRenderer(renderer.get());
+}
+
+// A sheet loaded after its page went to the renderer still shows its own texels.
+TEST_F(RenderTest, ASpriteLoadedAfterItsPageWasUploadedDrawsItsTexels) {
+    Sprite::ClearCache();
+    SheetFiles files;
+    AddSprite({-0.5f, 0, 0}, files.Add("Red", 16, 16, Color::Red()));
+    EXPECT_TRUE(PixelIs(Render(), 50, 100, Color::Red()));
+    AddSprite({0.5f, 0, 0}, files.Add("Blue", 16, 16, kBlue));
+    const Image img = Render();
+    EXPECT_TRUE(PixelIs(img, 50, 100, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 150, 100, kBlue));
+    EXPECT_TRUE(PixelIs(img, 142, 92, kYellow));  // the top-left texel stays top-left
+}
+
+TEST_F(RenderTest, SortingChangesMadeAfterAFrameTakeEffect) {
+    SortingLayers::Define({"Floor", "Default", "Top"});
+    SpriteRenderer* a = AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()), 1);
+    SpriteRenderer* b = AddSprite({0, 0, 0}, SolidSprite(40, 40, kBlue), 0);
+    EXPECT_TRUE(PixelIs(Render(), 100, 100, Color::Red()));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Color onTop;
+    };
+    const Step steps[] = {
+        {"order", [&] { b->sortingOrder = 2; }, kBlue},
+        {"layer name", [&] { a->sortingLayerName = "Top"; }, Color::Red()},
+        {"layer list",
+         [&] {
+             SortingLayers::Define({"Top", "Default"});
+         },
+         kBlue},
+        {"object layer left out of the mask",
+         [&] {
+             b->sceneObject().SetLayer(3);
+             camera->cullingMask = ~(1u << 3);
+         },
+         Color::Red()},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_TRUE(PixelIs(Render(), 100, 100, s.onTop));
+    }
+    SortingLayers::Reload();
+}
+
+// Cells in view for a camera, counted the plain way: every painted cell whose square meets the
+// view rectangle (a cell starting on its far edge counts, one ending on its near edge does not).
+size_t CellsInView(const Camera& camera, const std::vector<Vec3i>& cells, float cell) {
+    const Vec3 c = camera.transform().position();
+    const float h = camera.orthographicSize;
+    size_t n = 0;
+    for (const Vec3i& k : cells) {
+        const float x0 = static_cast<float>(k.x) * cell, y0 = static_cast<float>(k.y) * cell;
+        if (x0 + cell > c.x - h && x0 <= c.x + h && y0 + cell > c.y - h && y0 <= c.y + h) ++n;
+    }
+    return n;
+}
+
+TEST_F(RenderTest, TileChunksFollowTheMapAndTheView) {
+    SceneObject* grid = scene->CreateObject("Grid");
+    grid->AddComponent<Grid>()->cellSize = {0.25f, 0.25f};
+    SceneObject* mapObject = scene->CreateObject("Floor", &grid->transform());
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    mapObject->AddComponent<TilemapRenderer>();
+    auto green = std::make_shared<TileAsset>();
+    green->color = kGreen;
+    auto blue = std::make_shared<TileAsset>();
+    blue->color = kBlue;
+    // Cells -40..39 on both axes: chunks on both sides of zero, some cut by the view.
+    std::vector<Vec3i> cells;
+    for (int y = -40; y < 40; ++y)
+        for (int x = -40; x < 40; ++x) {
+            map->SetTile({x, y, 0}, green);
+            cells.push_back({x, y, 0});
+        }
+    const Vec3 views[] = {
+        {0, 0, -10}, {-3.1f, 2.3f, -10}, {-9.6f, -9.6f, -10}, {7.77f, -0.01f, -10}, {40, 0, -10}};
+    for (const Vec3& at : views) {
+        camera->transform().SetPosition(at);
+        Render();
+        EXPECT_EQ(system().lastDrawnQuads(), CellsInView(*camera, cells, 0.25f))
+            << at.x << ", " << at.y;
+    }
+    camera->transform().SetPosition({0, 0, -10});
+    EXPECT_TRUE(PixelIs(Render(), 100, 100, kGreen));
+
+    // Cell (0, 0) spans pixels x 100..125, y 75..100; cell (-1, -1) x 75..100, y 100..125.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Color at00, atMinus1;
+    };
+    const Step steps[] = {
+        {"one cell set",
+         [&] {
+             map->SetTile({0, 0, 0}, blue);
+         },
+         kBlue, kGreen},
+        {"a cell across the chunk edge",
+         [&] {
+             map->SetTile({-1, -1, 0}, blue);
+         },
+         kBlue, kBlue},
+        {"a cell removed",
+         [&] {
+             map->SetTile({0, 0, 0}, nullptr);
+         },
+         Color::Black(), kBlue},
+        {"the map cleared and painted again",
+         [&] {
+             map->ClearAllTiles();
+             map->SetTile({0, 0, 0}, green);
+         },
+         kGreen, Color::Black()},
+        {"the renderer's colour",
+         [&] {
+             mapObject->GetComponent<TilemapRenderer>()->color = {0, 0.5f, 1, 1};
+         },
+         {0, 0.5f, 0, 1},
+         Color::Black()},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        const Image img = Render();
+        EXPECT_TRUE(PixelIs(img, 112, 88, s.at00));
+        EXPECT_TRUE(PixelIs(img, 88, 112, s.atMinus1));
+    }
+    EXPECT_EQ(system().lastDrawnQuads(), 1u);
+}
+
+// A tile map painted before its renderer existed, and a map destroyed under its renderer.
+TEST_F(RenderTest, TileChunksOfAMapPaintedEarlyOrDestroyed) {
+    SceneObject* mapObject = scene->CreateObject("Floor");
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    auto tile = std::make_shared<TileAsset>();
+    tile->color = kGreen;
+    map->SetTile({0, 0, 0}, tile);
+    mapObject->AddComponent<TilemapRenderer>();
+    EXPECT_TRUE(PixelIs(Render(), 108, 92, kGreen));
+    SceneObject::Destroy(mapObject);
+    scene->FlushDestroys();
+    EXPECT_TRUE(PixelIs(Render(), 108, 92, Color::Black()));
+}
+
+TEST_F(RenderTest, SteadyFramesAllocateNothing) {
+    Sprite::ClearCache();
+    SheetFiles files;
+    auto sheet = files.Add("Sheet", 32, 16, Color::Red(), R"({"cell": [16, 16]})");
+    NullRenderer null(320, 180);
+    system().SetRenderer(&null);
+    // A tile map of sheet cells, sprites of files and of code, a light, a camera filming into a
+    // texture and an overlay camera, and an overlay drawn on top.
+    SceneObject* mapObject = scene->CreateObject("Floor");
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    mapObject->AddComponent<TilemapRenderer>()->sortingOrder = -10;
+    auto tile = std::make_shared<TileAsset>();
+    tile->sprite = "sprites/Sheet#1";
+    for (int y = -20; y < 20; ++y)
+        for (int x = -20; x < 20; ++x) map->SetTile({x, y, 0}, tile);
+    std::vector<SpriteRenderer*> sprites;
+    for (int i = 0; i < 200; ++i)
+        sprites.push_back(AddSprite({0.01f * static_cast<float>(i), 0, 0},
+                                    i % 3 ? sheet : SolidSprite(4, 4, kBlue), i % 7));
+    sprites[5]->transform().SetLocalRotation(QuatFromEuler({0, 0, 30}));
+    scene->CreateObject("Lamp")->AddComponent<Light2D>();
+    SceneObject* mini = scene->CreateObject("Mini");
+    mini->AddComponent<Camera>()->targetTexture = std::make_shared<RenderTexture>(64, 64);
+    SceneObject* over = scene->CreateObject("Over");
+    Camera* overlay = over->AddComponent<Camera>();
+    overlay->renderType = CameraRenderType::Overlay;
+    camera->cameraStack.push_back(overlay);
+    int overlays = 0;
+    system().AddOverlay(
+        [&overlays, big = std::array<char, 256>{}](Renderer&) { overlays += big[0] + 1; });
+
+    for (int i = 0; i < 3; ++i) scene->RunRender();
+    const size_t before = AllocationCount();
+    for (int i = 0; i < 5; ++i) {
+        camera->transform().SetPosition(
+            {0.37f * static_cast<float>(i), -0.2f * static_cast<float>(i), -10});
+        sprites[0]->sortingOrder = i;
+        sprites[1]->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+        scene->RunRender();
+    }
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(overlays, 8);
+    EXPECT_GT(null.stats().quads, 200u);
+    system().SetRenderer(renderer.get());
 }
 
 }  // namespace
