@@ -91,6 +91,12 @@ void GameStart::Reflect(engine::Fields<GameStart>& f) {
 
 void GameStart::Init() {
     BaseUIForms::Init();
+    if (!SettingsButton) {
+        SettingsButton = Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Button>(
+            &sceneObject(), "Settings");
+        if (SettingsButton)
+            SettingsButton->onClick.AddListener([this] { ShowUIForms("Settings"); });
+    }
     if (Start) return;
     Start = sceneObject().GetComponentInChildren<engine::ui::Button>(true);
     if (!Start) return;

@@ -23,13 +23,14 @@ public:
     engine::ui::Button* jvjue = nullptr;
 };
 
-// The start screen: its button closes it and starts a run.
+// The start screen: its button closes it and starts a run; a second one opens the settings.
 class GameStart : public Quorvel::BaseUIForms {
 public:
     void Init() override;
     static void Reflect(engine::Fields<GameStart>& f);
 
     engine::ui::Button* Start = nullptr;
+    engine::ui::Button* SettingsButton = nullptr;
 };
 
 // The back button of the game-over screen: raises "Reset".

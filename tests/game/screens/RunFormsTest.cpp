@@ -1,19 +1,30 @@
-// The pause form on the shipped scene: what it freezes, what opens it and what it never covers.
+// The forms around a run on the shipped scene: the pause (what it freezes, what opens it, what
+// it never covers), the settings and the game-over summary.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ScreensFixture.h"
 #include "characters/CharacterAttributes.h"
+#include "characters/Coin.h"
+#include "characters/Joystick.h"
 #include "characters/Player.h"
 #include "characters/TestEnemy.h"
 #include "config/shenchadata.h"
+#include "core/BestRun.h"
 #include "core/GameManager.h"
+#include "core/PlayerSettings.h"
 #include "core/RunStats.h"
+#include "core/SoundEffects.h"
+#include "core/SoundManager.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "progression/EquipmentBase.h"
 #include "progression/EquipmentSystem.h"
 #include "screens/PauseForms.h"
@@ -55,7 +66,17 @@ protected:
         player = GlobalSetting::Instance()->PlayerInstance.get();
         ASSERT_TRUE(player);
     }
-    ~PauseRunTest() override { engine::Time::SetTimeScale(1); }
+    ~PauseRunTest() override {
+        engine::Time::SetTimeScale(1);
+        PlayerSettings::Current() = PlayerSettings{};
+        SoundEffects::Instance()->volume = PlayerSettings{}.effectsVolume;
+    }
+    std::string Label(const std::string& form, const std::string& path) {
+        BaseUIForms* f = Form(form);
+        engine::Transform* t = f ? f->transform().Find(path) : nullptr;
+        auto* text = t ? t->sceneObject().GetComponent<engine::ui::Text>() : nullptr;
+        return text ? text->text : "<no label " + path + ">";
+    }
 
     BaseUIForms* Form(const std::string& name) {
         auto& all = Manager()._DicALLUIForms;
@@ -282,6 +303,172 @@ TEST_F(PauseRunTest, SettingsOverThePauseCloseFirstThenThePause) {
     Press(engine::Key::Escape);
     EXPECT_FALSE(FormShowing("Pause"));
     EXPECT_FALSE(gm->stop);
+}
+
+TEST_F(PauseRunTest, SettingsApplyAtOnceAndAreThereAfterARestart) {
+    Boot();
+    Frames(30);
+    Press(engine::Key::Escape);
+    TapForm("Pause", "Panel/Settings");
+    ASSERT_TRUE(FormShowing("Settings"));
+    EXPECT_EQ(Label("Settings", "Panel/MusicValue"), "100%");
+    for (int i = 0; i < 3; ++i) TapForm("Settings", "Panel/MusicDown");
+    TapForm("Settings", "Panel/EffectsUp");
+    TapForm("Settings", "Panel/Flashes");
+    TapForm("Settings", "Panel/JoystickSide");
+    EXPECT_EQ(Label("Settings", "Panel/MusicValue"), "70%");
+    EXPECT_EQ(Label("Settings", "Panel/EffectsValue"), "80%");
+    EXPECT_EQ(Label("Settings", "Panel/Flashes/Label"), "关闭");
+    EXPECT_EQ(Label("Settings", "Panel/JoystickSide/Label"), "右侧");
+    EXPECT_FLOAT_EQ(scene->FindObjectOfType<SoundManager>()->audioSource->volume, 0.7f);
+    EXPECT_FLOAT_EQ(SoundEffects::Instance()->volume, 0.8f);
+
+    // The HUD changed sides under the form: the stick on the right, the interact button left.
+    auto centreX = [&](const std::string& path) {
+        PointerDriver driver(*scene);
+        return driver.CentreOf(Form("PlayerControlNode")->transform().Find(path)->sceneObject()).x;
+    };
+    const float width = static_cast<float>(engine::Screen::width());
+    EXPECT_GT(centreX("Joystick"), width / 2);
+    // The interact button is hidden away from a door; its anchors moved to the left edge.
+    EXPECT_EQ(Form("PlayerControlNode")
+                  ->transform()
+                  .Find("Interact")
+                  ->sceneObject()
+                  .GetComponent<engine::ui::RectTransform>()
+                  ->anchorMin.x,
+              0.0f);
+    TapForm("Settings", "Panel/Back");
+    TapForm("Pause", "Panel/Resume");
+    // The stick works where it now is.
+    auto& input = scene->GetSystem<engine::Input>();
+    const engine::Vec2 stick{centreX("Joystick"), 300};
+    input.InjectPointerDown(0, stick);
+    Frames(1);
+    input.InjectPointerMove(0, stick + engine::Vec2{0, 80});
+    Frames(2);
+    EXPECT_GT(player->joystick->direction().y, 0.5f);
+    input.InjectPointerUp(0, stick);
+    Frames(1);
+
+    // The next launch reads the file.
+    PlayerSettings::Current() = PlayerSettings{};
+    Boot();
+    PlayerSettings::LoadCurrent();
+    EXPECT_FLOAT_EQ(PlayerSettings::Current().musicVolume, 0.7f);
+    EXPECT_FLOAT_EQ(PlayerSettings::Current().effectsVolume, 0.8f);
+    EXPECT_FALSE(PlayerSettings::Current().flashes);
+    EXPECT_FALSE(PlayerSettings::Current().joystickLeft);
+    TapForm("PlayerControlNode", "Pause");
+    TapForm("Pause", "Panel/Resume");
+    player->Init();
+    Manager().ShowUIForms("PlayerControlNode", false, -1);
+    EXPECT_GT(centreX("Joystick"), width / 2);
+}
+
+TEST_F(PauseRunTest, SettingsFromTheStartScreenCloseBackToIt) {
+    Boot();
+    TapForm("PlayerControlNode", "Pause");
+    TapForm("Pause", "Panel/GiveUp");
+    TapForm("Over", "Panel/Back");
+    ASSERT_TRUE(FormShowing("GameStart"));
+    TapForm("GameStart", "Settings");
+    ASSERT_TRUE(FormShowing("Settings"));
+    Press(engine::Key::Escape);
+    EXPECT_FALSE(FormShowing("Settings"));
+    EXPECT_TRUE(FormShowing("GameStart"));
+    TapForm("GameStart", "Settings");
+    TapForm("Settings", "Panel/Back");
+    EXPECT_FALSE(FormShowing("Settings"));
+    TapForm("GameStart", "Start");
+    EXPECT_TRUE(FormShowing("PlayerControlNode"));
+}
+
+TEST_F(PauseRunTest, HitFlashesFollowTheSetting) {
+    for (bool flashes : {true, false}) {
+        SCOPED_TRACE(flashes ? "flashes on" : "flashes off");
+        PlayerSettings::Current().flashes = flashes;
+        Boot();
+        Frames(600);
+        std::vector<TestEnemy*> enemies = Live<TestEnemy>();
+        ASSERT_FALSE(enemies.empty());
+        TestEnemy* enemy = enemies.front();
+        auto* sprite = enemy->GetComponentInChildren<engine::SpriteRenderer>();
+        ASSERT_TRUE(sprite);
+        const engine::Color before = sprite->color;
+        enemy->SetHealth(enemy->characterAttributes->Health - 0.01f);
+        Frames(3);
+        EXPECT_EQ(sprite->color.r != before.r, flashes);
+    }
+}
+
+TEST_F(PauseRunTest, TheSummaryShowsTheRunCountersAndTheBestRun) {
+    Boot();
+    Frames(600);
+    // A scripted run: every enemy on the floor slain, every coin they dropped taken, two doors.
+    int kills = 0;
+    for (TestEnemy* e : Live<TestEnemy>()) {
+        e->SetHealth(0);
+        ++kills;
+    }
+    ASSERT_GT(kills, 0);
+    Frames(1);
+    int coins = 0;
+    for (Coin* c : Live<Coin>()) {
+        player->GetCoin(*c);
+        ++coins;
+    }
+    Frames(3);
+    while (FormShowing("LeveLUPNode")) TapForm("LeveLUPNode", "Card1");
+    gm->ToNextDoor();
+    gm->ToNextDoor();
+    Frames(120);
+    const float seconds = gm->gameDurationTime;
+    const int level = player->characterAttributes->Level;
+    Press(engine::Key::Escape);
+    TapForm("Pause", "Panel/GiveUp");
+    ASSERT_TRUE(FormShowing("Over"));
+
+    // The same numbers as the bot's summary prints, which are the session's counters.
+    const RunCounters& session = RunStats::Session();
+    EXPECT_EQ(session.kills, kills);
+    // Coins that flew in by themselves count too.
+    EXPECT_GE(session.coins, coins);
+    EXPECT_EQ(session.deepestFloor, 3);
+    EXPECT_EQ(session.highestLevel, level);
+    EXPECT_EQ(Label("Over", "Panel/KillsValue"), std::to_string(session.kills));
+    EXPECT_EQ(Label("Over", "Panel/CoinsValue"), std::to_string(session.coins));
+    EXPECT_EQ(Label("Over", "Panel/FloorValue"), std::to_string(session.deepestFloor));
+    EXPECT_EQ(Label("Over", "Panel/LevelValue"), std::to_string(session.highestLevel));
+    const int whole = static_cast<int>(seconds);
+    EXPECT_EQ(Label("Over", "Panel/TimeValue"),
+              fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60));
+    std::string equipment;
+    for (const auto& [name, item] : player->GetComponent<EquipmentSystem>()->Equipments) {
+        if (!equipment.empty()) equipment += "、";
+        equipment += *Quorvel::LauguageMgr::GetInstance()->ShowText(
+            "Equip_" + std::string(engine::EnumName(name)));
+    }
+    EXPECT_FALSE(equipment.empty());
+    EXPECT_EQ(Label("Over", "Panel/EquipValue"), equipment);
+    EXPECT_EQ(Label("Over", "Panel/Best"), "新纪录！这是目前最好的一局");
+    EXPECT_EQ(RunRecord::LoadBest().kills, kills);
+
+    // A shorter second run shows the first as the best.
+    TapForm("Over", "Panel/Back");
+    TapForm("GameStart", "Start");
+    Frames(10);
+    GlobalSetting::Instance()->PlayerInstance->SetHealth(0);
+    Frames(2);
+    ASSERT_TRUE(FormShowing("Over"));
+    EXPECT_EQ(Label("Over", "Panel/KillsValue"), "0");
+    EXPECT_EQ(Label("Over", "Panel/Best"),
+              fmt::format("最佳记录：第3层 · {} · 等级{} · 击杀{}",
+                          Label("Over", "Panel/TimeValue").empty() ? "" : [&] {
+                              return fmt::format("{:02}:{:02}:{:02}", whole / 3600,
+                                                 whole / 60 % 60, whole % 60);
+                          }(),
+                          level, kills));
 }
 
 }  // namespace
