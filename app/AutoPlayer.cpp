@@ -19,6 +19,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UISystem.h"
 #include "map/Door.h"
 #include "map/ICharacter.h"
 #include "map/MapDemo.h"
@@ -111,6 +112,7 @@ bool AutoPlayer::HandleForms() {
         engine::ui::Button* button;
     };
     Choice best{0, nullptr};
+    bool pauseForms = false;
     bool formOpen = false;
     for (engine::ui::Button* b : buttons) {
         const std::string form = FormOf(b->sceneObject());
@@ -128,15 +130,23 @@ bool AutoPlayer::HandleForms() {
             // A pause the bot did not ask for (the window lost the focus): play on.
             rank = NameHas(name, {"Resume"}) ? 45 : 0;
         } else if (form == "Settings") {
-            rank = NameHas(name, {"Back"}) ? 45 : 0;
+            // Above the pause form it covers.
+            rank = NameHas(name, {"Back"}) ? 46 : 0;
         } else if (form == "PlayerControlNode") {
             rank = NameHas(name, {"Interactive", "Interact", "Door"}) ? 10 : 0;
         }
         if (form == "Over" || form == "LeveLUPNode" || form == "shencha" || form == "GameStart" ||
             form == "Pause" || form == "Settings")
             formOpen = true;
-        if (rank > best.rank) best = {rank, b};
+        if (rank > best.rank) {
+            best = {rank, b};
+            pauseForms = form == "Pause" || form == "Settings";
+        }
     }
+    // These forms may have opened this frame, before the UI laid them out; a tap at a stale
+    // place could change a setting. (The other forms keep the bot's runs as they were.)
+    if (best.button && cooldown_ == 0 && pauseForms)
+        scene_.GetSystem<engine::ui::UISystem>().Rebuild();
     if (best.button && cooldown_ == 0) Tap(*best.button);
     return formOpen;
 }

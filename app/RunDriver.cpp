@@ -15,8 +15,9 @@ void RunDriver::OnUpdate() {
     if (!escapeQuits) return;
     const engine::Input& input = scene_.GetSystem<engine::Input>();
     if (!input.GetKeyDown(engine::Key::Escape)) return;
-    // Escape over the start screen's settings only closes them.
-    if (Settings::ClosedThisFrame() || scene_.FindObjectOfType<Settings>()) return;
+    // Escape over the start screen's settings only closes them (the forms' key control, which
+    // runs after this, does that).
+    if (scene_.FindObjectOfType<Settings>()) return;
     if (scene_.FindObjectOfType<GameStart>()) engine::Application::Quit();
 }
 

@@ -13,9 +13,7 @@ void SoundManager::Init() {
     audioSource->SetVolume(PlayerSettings::Current().musicVolume);
 }
 
-void SoundManager::PlayDefaultSound() {
-    Play(bgm);
-}
+void SoundManager::PlayDefaultSound() { Play(bgm); }
 
 void SoundManager::Play(const std::shared_ptr<engine::AudioClip>& clip) {
     if (!clip) {

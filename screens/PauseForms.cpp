@@ -120,15 +120,15 @@ void PauseButton::Init() {
     if (button) button->onClick.AddListener([] { Pause::TryOpen(); });
 }
 
-void PauseButton::OnUpdate() {
-    const engine::Input& input = sceneObject().scene().GetSystem<engine::Input>();
+void PauseControl::OnUpdate() {
+    const engine::Input& input = scene_.GetSystem<engine::Input>();
     const bool key = PauseKeyDown(input);
     if (!key && !input.suspendedThisFrame()) return;
     if (FormShowing("Settings")) {
-        if (key) static_cast<Settings*>(LoadedForm("Settings"))->Back();
+        if (input.GetKeyDown(engine::Key::Escape) || input.GetKeyDown(engine::Key::PadStart))
+            static_cast<Settings*>(LoadedForm("Settings"))->Back();
         return;
     }
-    if (Settings::ClosedThisFrame()) return;
     if (FormShowing("Pause")) {
         // Losing the focus again leaves the pause as it is.
         if (key) static_cast<Pause*>(LoadedForm("Pause"))->Resume();
@@ -141,12 +141,9 @@ void Settings::Reflect(engine::Fields<Settings>& f) {
     f.Base<Quorvel::BaseUIForms>();
 }
 
-int64_t Settings::CurrentFrame() {
-    return engine::Time::frameCount();
-}
-
 void Settings::Init() {
     BaseUIForms::Init();
+    sceneObject().scene().GetSystem<PauseControl>();
     if (!bound_) {
         bound_ = true;
         engine::SceneObject& o = sceneObject();
@@ -164,16 +161,7 @@ void Settings::Init() {
     Refresh();
 }
 
-void Settings::OnUpdate() {
-    const engine::Input& input = sceneObject().scene().GetSystem<engine::Input>();
-    if (!input.GetKeyDown(engine::Key::Escape) && !input.GetKeyDown(engine::Key::PadStart)) return;
-    // During a run the HUD's pause control takes the key, so one press does one thing.
-    if (FormShowing("PlayerControlNode")) return;
-    Back();
-}
-
 void Settings::Back() {
-    closedFrame_ = CurrentFrame();
     CloseOrReturnUIForms();
 }
 

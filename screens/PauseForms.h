@@ -1,15 +1,17 @@
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneSystem.h"
 #include "ui/BaseUIForms.h"
 
-namespace engine::ui {
+namespace engine {
+class Scene;
+namespace ui {
 class Button;
-class Text;
-}  // namespace engine::ui
+}  // namespace ui
+}  // namespace engine
 
 // Whether the form `name` has been loaded and is showing now.
 bool FormShowing(const std::string& name);
@@ -33,16 +35,29 @@ public:
     engine::ui::Button* GiveUpButton = nullptr;
 };
 
-// The HUD's pause button; Escape, P and a pad's Start open the pause form (and close it again),
-// and so does the window losing the focus or the app going to the background.
+// The HUD's pause button.
 class PauseButton : public engine::Component {
 public:
     // Binds the click once.
     void Init();
-    void OnUpdate() override;
     static void Reflect(engine::Fields<PauseButton>&) {}
 
     engine::ui::Button* button = nullptr;
+};
+
+// The keys of the forms around a run: during a run Escape, P and a pad's Start open the pause
+// form and close it again, and so does the window losing the focus or the app going to the
+// background (which never closes it); over the settings form Escape and Start go back. A scene
+// system rather than a component, so the game's per-frame component lists stay as they were.
+class PauseControl : public engine::SceneSystem {
+public:
+    explicit PauseControl(engine::Scene& scene) : scene_(scene) {}
+    // After every other system: one made while the systems run joins at the end.
+    int order() const override { return 1000; }
+    void OnUpdate() override;
+
+private:
+    engine::Scene& scene_;
 };
 
 // Music and effects volumes, hit flashes and the joystick's side, saved at every change and
@@ -51,8 +66,6 @@ class Settings : public Quorvel::BaseUIForms {
 public:
     // Binds the buttons once and shows the settings in force.
     void Init() override;
-    // Escape (or a pad's Start) goes back where there is no HUD to take it.
-    void OnUpdate() override;
     // Closes the form, back to the form below.
     void Back();
     // Moves a volume by `step` (clamped to 0..1), then saves and applies.
@@ -60,16 +73,12 @@ public:
     void StepEffects(float step);
     void ToggleFlashes();
     void ToggleJoystickSide();
-    // The form closed during this frame (its Escape must not reach anyone else).
-    static bool ClosedThisFrame() { return closedFrame_ == CurrentFrame(); }
     static void Reflect(engine::Fields<Settings>& f);
 
 private:
     // Saves, applies and shows the settings in force.
     void Changed();
     void Refresh();
-    static int64_t CurrentFrame();
     static constexpr float kStep = 0.1f;
     bool bound_ = false;
-    static inline int64_t closedFrame_ = -1;
 };

@@ -8,6 +8,7 @@
 #include "core/GlobalSetting.h"
 #include "core/PlayerSettings.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/HudWidgets.h"
@@ -59,6 +60,7 @@ void PlayerControlNode::Init() {
     if (timepass) timepass->Init("0:0:0");
     Find(*this, pauseButton);
     if (pauseButton) pauseButton->Init();
+    sceneObject().scene().GetSystem<PauseControl>();
     ApplyJoystickSide(PlayerSettings::Current().joystickLeft);
 }
 

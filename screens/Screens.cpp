@@ -16,6 +16,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -24,6 +25,7 @@
 #include "progression/EquipmentSystem.h"
 #include "progression/LevelUPBase.h"
 #include "screens/IGameFlow.h"
+#include "screens/PauseForms.h"
 #include "ui/HierarchyHelper.h"
 #include "ui/LauguageMgr.h"
 
@@ -91,6 +93,8 @@ void GameStart::Reflect(engine::Fields<GameStart>& f) {
 
 void GameStart::Init() {
     BaseUIForms::Init();
+    // Escape over the settings opened from here.
+    sceneObject().scene().GetSystem<PauseControl>();
     if (!SettingsButton) {
         SettingsButton = Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Button>(
             &sceneObject(), "Settings");

@@ -80,9 +80,7 @@ void AudioSource::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<AudioSystem>()) s->Remove(*this);
 }
 
-void AudioSource::OnDestroy() {
-    ReleaseVoice();
-}
+void AudioSource::OnDestroy() { ReleaseVoice(); }
 
 void AudioSystem::Add(AudioSource& s) {
     if (std::find(sources_.begin(), sources_.end(), &s) == sources_.end()) sources_.push_back(&s);

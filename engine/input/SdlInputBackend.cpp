@@ -1,5 +1,5 @@
-// The SDL side of input: reads key, mouse, touch, focus and background events from SDL's queue (the
-// window pumps it) and turns them into engine events in bottom-left pixel coordinates. Game
+// The SDL side of input: reads key, mouse, touch, focus and background events from SDL's queue
+// (the window pumps it) and turns them into engine events in bottom-left pixel coordinates. Game
 // pads come through SDL's game-controller API: the left stick of any pad drives the stick, its
 // Start button reads as the key PadStart.
 #include <SDL.h>

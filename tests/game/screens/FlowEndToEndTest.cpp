@@ -99,6 +99,7 @@ TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
     Frames(2);
     ASSERT_TRUE(Visible("shencha"));
     Shot("shencha");
+    ExpectTextsFit("shencha");
     Tap("shencha", "Panel/Accept");
     EXPECT_TRUE(shenchadata::LoadData()->tongyi);
     ASSERT_TRUE(Visible("GameStart"));
