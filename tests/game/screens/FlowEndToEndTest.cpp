@@ -150,6 +150,15 @@ TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
     ASSERT_TRUE(Visible("Settings"));
     Shot("Settings");
     ExpectTextsFit("Settings");
+    // The joystick on the right for a picture, then back on the left.
+    Tap("Settings", "Panel/JoystickSide");
+    Tap("Settings", "Panel/Back");
+    Tap("Pause", "Panel/Resume");
+    Shot("PlayerControlNode_right");
+    ExpectTextsFit("PlayerControlNode");
+    Tap("PlayerControlNode", "Pause");
+    Tap("Pause", "Panel/Settings");
+    Tap("Settings", "Panel/JoystickSide");
     Tap("Settings", "Panel/Back");
     Tap("Pause", "Panel/Resume");
     EXPECT_FALSE(Visible("Pause"));
