@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "characters/Coin.h"
+#include "characters/Joystick.h"
 #include "characters/Player.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UISystem.h"
 #include "map/Door.h"
 #include "map/ICharacter.h"
 #include "map/MapDemo.h"
@@ -110,6 +112,7 @@ bool AutoPlayer::HandleForms() {
         engine::ui::Button* button;
     };
     Choice best{0, nullptr};
+    bool pauseForms = false;
     bool formOpen = false;
     for (engine::ui::Button* b : buttons) {
         const std::string form = FormOf(b->sceneObject());
@@ -123,13 +126,27 @@ bool AutoPlayer::HandleForms() {
             rank = NameHas(name, {"Refuse", "Reject", "Quit", "No", "拒绝"}) ? 0 : 30;
         } else if (form == "GameStart") {
             rank = NameHas(name, {"Start", "Begin", "开始"}) ? 20 : 0;
+        } else if (form == "Pause") {
+            // A pause the bot did not ask for (the window lost the focus): play on.
+            rank = NameHas(name, {"Resume"}) ? 45 : 0;
+        } else if (form == "Settings") {
+            // Above the pause form it covers.
+            rank = NameHas(name, {"Back"}) ? 46 : 0;
         } else if (form == "PlayerControlNode") {
             rank = NameHas(name, {"Interactive", "Interact", "Door"}) ? 10 : 0;
         }
-        if (form == "Over" || form == "LeveLUPNode" || form == "shencha" || form == "GameStart")
+        if (form == "Over" || form == "LeveLUPNode" || form == "shencha" || form == "GameStart" ||
+            form == "Pause" || form == "Settings")
             formOpen = true;
-        if (rank > best.rank) best = {rank, b};
+        if (rank > best.rank) {
+            best = {rank, b};
+            pauseForms = form == "Pause" || form == "Settings";
+        }
     }
+    // These forms may have opened this frame, before the UI laid them out; a tap at a stale
+    // place could change a setting. (The other forms keep the bot's runs as they were.)
+    if (best.button && cooldown_ == 0 && pauseForms)
+        scene_.GetSystem<engine::ui::UISystem>().Rebuild();
     if (best.button && cooldown_ == 0) Tap(*best.button);
     return formOpen;
 }
@@ -154,6 +171,13 @@ void AutoPlayer::Drag(engine::Vec2 direction) {
     if (!stickDown_) {
         // Touch the left third of the screen, where the stick sits, as a thumb would.
         stickCentre_ = {engine::Screen::width() * 0.15f, engine::Screen::height() * 0.25f};
+        // A stick moved to the right (a setting) is touched at the same place relative to it.
+        if (player->joystick)
+            if (auto* rect = player->joystick->GetComponent<engine::ui::RectTransform>()) {
+                const float centre = ScreenCentre(*rect).x;
+                if (centre > engine::Screen::width() * 0.5f)
+                    stickCentre_.x += 2 * centre - engine::Screen::width();
+            }
         stickRadius_ = engine::Screen::height() * 0.08f;
         input_.InjectPointerDown(kStickFinger, stickCentre_);
         stickDown_ = true;

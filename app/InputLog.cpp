@@ -15,10 +15,10 @@ struct TypeName {
     Type type;
     const char* name;
 };
-constexpr TypeName kTypeNames[] = {{Type::PointerDown, "down"},   {Type::PointerMove, "move"},
-                                   {Type::PointerUp, "up"},       {Type::PointerCancel, "cancel"},
-                                   {Type::KeyDown, "keydown"},    {Type::KeyUp, "keyup"},
-                                   {Type::ReleaseAll, "release"}, {Type::PadStick, "pad"}};
+constexpr TypeName kTypeNames[] = {
+    {Type::PointerDown, "down"},     {Type::PointerMove, "move"}, {Type::PointerUp, "up"},
+    {Type::PointerCancel, "cancel"}, {Type::KeyDown, "keydown"},  {Type::KeyUp, "keyup"},
+    {Type::ReleaseAll, "release"},   {Type::PadStick, "pad"},     {Type::Suspend, "suspend"}};
 
 const char* NameOf(Type t) {
     for (const TypeName& n : kTypeNames)
@@ -62,7 +62,7 @@ std::string InputLog::ToText() const {
         if (ev.type == Type::KeyDown || ev.type == Type::KeyUp)
             out +=
                 fmt::format("event {} {} {}\n", e.frame, NameOf(ev.type), engine::EnumName(ev.key));
-        else if (ev.type == Type::ReleaseAll)
+        else if (ev.type == Type::ReleaseAll || ev.type == Type::Suspend)
             out += fmt::format("event {} {}\n", e.frame, NameOf(ev.type));
         else
             out += fmt::format("event {} {} {} {:.9g} {:.9g}\n", e.frame, NameOf(ev.type),
@@ -131,7 +131,7 @@ std::optional<InputLog> InputLog::Load(const std::string& path, std::string* err
                     ok ? engine::EnumParse<engine::Key>(keyName) : std::nullopt;
                 ok = ok && k.has_value();
                 if (ok) e.event.key = *k;
-            } else if (*type != Type::ReleaseAll) {
+            } else if (*type != Type::ReleaseAll && *type != Type::Suspend) {
                 ok = w.Next(e.event.pointerId) && w.Next(e.event.position.x) &&
                      w.Next(e.event.position.y);
             }

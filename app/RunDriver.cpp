@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/input/Input.h"
+#include "screens/PauseForms.h"
 #include "screens/Screens.h"
 
 void RunDriver::OnInput() {
@@ -13,8 +14,11 @@ void RunDriver::OnInput() {
 void RunDriver::OnUpdate() {
     if (!escapeQuits) return;
     const engine::Input& input = scene_.GetSystem<engine::Input>();
-    if (input.GetKeyDown(engine::Key::Escape) && scene_.FindObjectOfType<GameStart>())
-        engine::Application::Quit();
+    if (!input.GetKeyDown(engine::Key::Escape)) return;
+    // Escape over the start screen's settings only closes them (the forms' key control, which
+    // runs after this, does that).
+    if (scene_.FindObjectOfType<Settings>()) return;
+    if (scene_.FindObjectOfType<GameStart>()) engine::Application::Quit();
 }
 
 void RunDriver::StartAutoplay(uint32_t seed) {

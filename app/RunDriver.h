@@ -22,7 +22,8 @@ public:
     void StartAutoplay(uint32_t seed);
     // Records every event that reaches the game into `log`, by frame.
     void StartRecording(InputLog& log);
-    // Escape on the start screen closes the game (a desktop comfort).
+    // Escape on the start screen closes the game (a desktop comfort); over the settings form it
+    // only closes that.
     bool escapeQuits = false;
 
     int64_t frame() const { return frame_; }

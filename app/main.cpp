@@ -13,6 +13,7 @@
 #include "app/InputLog.h"
 #include "app/RunDriver.h"
 #include "app/RunSummary.h"
+#include "core/PlayerSettings.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/FrameLoop.h"
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
     // Pointer and key events reach the UI through the event system in every mode; only a
     // window has a device to read them from (headless runs inject them).
     scene.GetSystem<engine::ui::EventSystem>();
+    PlayerSettings::LoadCurrent();
 
     RunDriver& driver = scene.GetSystem<RunDriver>();
     if (o.autoplay) driver.StartAutoplay(o.seed.value_or(1));
@@ -307,10 +309,13 @@ int main(int argc, char** argv) {
     if (!replay)
         scene.GetSystem<engine::Input>().SetBackend(engine::MakeSdlInputBackend(window->native()));
     driver.escapeQuits = true;
-    // A window that loses the focus pauses the game until it comes back.
-    window->onFocusChanged = [](bool focused) {
-        engine::Time::SetTimeScale(focused ? 1.0f : 0.0f);
-    };
+    // A window that loses the focus opens the pause form (through the input, so a recording
+    // keeps it); a replay plays the pauses it recorded.
+    if (!replay)
+        window->onFocusChanged = [&scene](bool focused) {
+            if (!focused)
+                scene.GetSystem<engine::Input>().Inject({engine::InputEvent::Type::Suspend});
+        };
     // Recorded, replayed and bot runs step fixed frames, so they replay exactly.
     if (replay || o.autoplay || !o.record.empty()) window->fixedFrameTime = kHeadlessFrameTime;
     window->Run(loop);

@@ -22,6 +22,7 @@
 #include "core/IDHolder.h"
 #include "core/IFormService.h"
 #include "core/ObjectPool.h"
+#include "core/PlayerSettings.h"
 #include "core/event_manager.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -165,7 +166,8 @@ void Player::SetHealth(float value) {
         a.Health = std::min(value, a.MaxHealth);
     }
     Dispatch(GameEvents::HP, Bar{a.MaxHealth, a.Health});
-    if (sceneObject().activeInHierarchy()) StartRoutine(HitFlash());
+    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes)
+        StartRoutine(HitFlash());
     ShowPopup(old - value);
 }
 

@@ -18,6 +18,7 @@
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/ObjectPool.h"
+#include "core/PlayerSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
@@ -138,7 +139,8 @@ void TestEnemy::SetHealth(float value) {
     } else {
         a.Health = std::min(value, a.MaxHealth);
     }
-    if (sceneObject().activeInHierarchy()) StartRoutine(HitFlash());
+    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes)
+        StartRoutine(HitFlash());
     engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(
         "Damage", transform().position(), {0, 0, 0}, &transform());
     if (DamagePopup* popup = go ? go->GetComponent<DamagePopup>() : nullptr)

@@ -43,6 +43,7 @@ public:
     void FirstStartGame() override { GameManager::Instance()->FirstStartGame(); }
     void StartGame() override { GameManager::Instance()->StartGame(); }
     int FloorNumber() const override { return GameManager::Instance()->FloorNumber; }
+    float RunSeconds() const override { return GameManager::Instance()->gameDurationTime; }
 };
 ScreensFlow screensFlow;
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/SoundManager.h"
 
+#include "core/PlayerSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
@@ -9,6 +10,7 @@ ENGINE_REGISTER_COMPONENT(SoundManager, "SoundManager");
 void SoundManager::Init() {
     if (!audioSource) audioSource = sceneObject().AddComponent<engine::AudioSource>();
     audioSource->loop = true;
+    audioSource->SetVolume(PlayerSettings::Current().musicVolume);
 }
 
 void SoundManager::PlayDefaultSound() { Play(bgm); }

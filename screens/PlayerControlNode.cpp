@@ -6,11 +6,15 @@
 #include "characters/Joystick.h"
 #include "characters/Player.h"
 #include "core/GlobalSetting.h"
+#include "core/PlayerSettings.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 #include "screens/HudWidgets.h"
 #include "screens/IGameFlow.h"
 #include "screens/InteractiveButton.h"
+#include "screens/PauseForms.h"
 
 ENGINE_REGISTER_COMPONENT(PlayerControlNode, "PlayerControlNode");
 
@@ -29,7 +33,8 @@ void PlayerControlNode::Reflect(engine::Fields<PlayerControlNode>& f) {
         .Field("expBar", &PlayerControlNode::expBar)
         .Field("levelText", &PlayerControlNode::levelText)
         .Field("floorNumber", &PlayerControlNode::floorNumber)
-        .Field("timepass", &PlayerControlNode::timepass);
+        .Field("timepass", &PlayerControlNode::timepass)
+        .Field("pauseButton", &PlayerControlNode::pauseButton);
 }
 
 void PlayerControlNode::Init() {
@@ -53,4 +58,23 @@ void PlayerControlNode::Init() {
     if (floorNumber) floorNumber->Init(fmt::format("当前层数:{}", flow ? flow->FloorNumber() : 0));
     Find(*this, timepass);
     if (timepass) timepass->Init("0:0:0");
+    Find(*this, pauseButton);
+    if (pauseButton) pauseButton->Init();
+    sceneObject().scene().GetSystem<PauseControl>();
+    ApplyJoystickSide(PlayerSettings::Current().joystickLeft);
+}
+
+void PlayerControlNode::ApplyJoystickSide(bool left) {
+    if (left == joystickLeft_) return;
+    joystickLeft_ = left;
+    // The widgets along the bottom change sides; the bars and the clock at the top stay.
+    for (const char* name : {"Joystick", "Interact", "GunNum", "GunReload"}) {
+        engine::Transform* t = transform().Find(name);
+        auto* rect = t ? t->sceneObject().GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (!rect) continue;
+        rect->anchorMin.x = 1 - rect->anchorMin.x;
+        rect->anchorMax.x = 1 - rect->anchorMax.x;
+        rect->pivot.x = 1 - rect->pivot.x;
+        rect->anchoredPosition.x = -rect->anchoredPosition.x;
+    }
 }

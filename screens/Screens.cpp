@@ -1,20 +1,31 @@
 #include "screens/Screens.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "characters/Player.h"
 #include "config/shenchadata.h"
+#include "core/BestRun.h"
 #include "core/GameEvents.h"
+#include "core/GlobalSetting.h"
+#include "core/RunStats.h"
 #include "core/SoundManager.h"
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "progression/EquipmentSystem.h"
 #include "progression/LevelUPBase.h"
 #include "screens/IGameFlow.h"
+#include "screens/PauseForms.h"
 #include "ui/HierarchyHelper.h"
 #include "ui/LauguageMgr.h"
 
@@ -82,6 +93,14 @@ void GameStart::Reflect(engine::Fields<GameStart>& f) {
 
 void GameStart::Init() {
     BaseUIForms::Init();
+    // Escape over the settings opened from here.
+    sceneObject().scene().GetSystem<PauseControl>();
+    if (!SettingsButton) {
+        SettingsButton = Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Button>(
+            &sceneObject(), "Settings");
+        if (SettingsButton)
+            SettingsButton->onClick.AddListener([this] { ShowUIForms("Settings"); });
+    }
     if (Start) return;
     Start = sceneObject().GetComponentInChildren<engine::ui::Button>(true);
     if (!Start) return;
@@ -104,9 +123,65 @@ void Over::Reflect(engine::Fields<Over>& f) {
 
 void Over::Init() {
     Dispatch(GameEvents::Stop, true);
+    ShowSummary();
     if (BackButton) return;
     BackButton = sceneObject().GetComponentInChildren<::BackButton>(true);
     if (BackButton) BackButton->Init();
+}
+
+namespace {
+
+// The run clock as the HUD shows it: hours, minutes and seconds of at least two digits.
+std::string ClockText(float seconds) {
+    const auto total = static_cast<long long>(std::floor(std::max(seconds, 0.0f)));
+    return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+// The equipment the player carries, in the order it was obtained, in words.
+std::string EquipmentText() {
+    const Player* player = GlobalSetting::Instance()->PlayerInstance.get();
+    const auto* equipment = player ? player->GetComponent<EquipmentSystem>() : nullptr;
+    std::string text;
+    if (equipment)
+        for (const auto& [name, item] : equipment->Equipments) {
+            const std::string id(engine::EnumName(name));
+            if (!text.empty()) text += TextOr("Summary_Separator", "、");
+            text += TextOr("Equip_" + id, id);
+        }
+    return text.empty() ? TextOr("Summary_None", "无") : text;
+}
+
+}  // namespace
+
+void Over::ShowSummary() {
+    const RunCounters& run = RunStats::Current();
+    const IGameFlow* flow = IGameFlow::Installed();
+    RunRecord record;
+    record.seconds = flow ? flow->RunSeconds() : 0;
+    record.floor = run.deepestFloor;
+    record.level = run.highestLevel;
+    record.kills = run.kills;
+    record.coins = run.coins;
+    const RunRecord best = RunRecord::KeepBest(record);
+    engine::SceneObject* root = &sceneObject();
+    auto set = [root](const char* path, const std::string& text) {
+        if (auto* label =
+                Quorvel::HierarchyHelper::GetTheChildComponent<engine::ui::Text>(root, path))
+            label->text = text;
+    };
+    set("Panel/TimeValue", ClockText(record.seconds));
+    set("Panel/FloorValue", std::to_string(record.floor));
+    set("Panel/LevelValue", std::to_string(record.level));
+    set("Panel/KillsValue", std::to_string(record.kills));
+    set("Panel/CoinsValue", std::to_string(record.coins));
+    set("Panel/EquipValue", EquipmentText());
+    // The run just stored is the best when nothing stored beats it.
+    const bool newBest = !best.Beats(record);
+    set("Panel/Best",
+        newBest ? TextOr("Summary_NewBest", "新纪录！")
+                : fmt::format(
+                      fmt::runtime(TextOr("Summary_Best", "最佳：第{}层 · {} · 等级{} · 击杀{}")),
+                      best.floor, ClockText(best.seconds), best.level, best.kills));
 }
 
 void LeveLUPNode::Reflect(engine::Fields<LeveLUPNode>& f) {

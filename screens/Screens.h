@@ -23,13 +23,14 @@ public:
     engine::ui::Button* jvjue = nullptr;
 };
 
-// The start screen: its button closes it and starts a run.
+// The start screen: its button closes it and starts a run; a second one opens the settings.
 class GameStart : public Quorvel::BaseUIForms {
 public:
     void Init() override;
     static void Reflect(engine::Fields<GameStart>& f);
 
     engine::ui::Button* Start = nullptr;
+    engine::ui::Button* SettingsButton = nullptr;
 };
 
 // The back button of the game-over screen: raises "Reset".
@@ -42,13 +43,18 @@ public:
     engine::ui::Button* button = nullptr;
 };
 
-// The game-over screen: pauses the game; its back button resets the run.
+// The game-over screen: pauses the game; its back button resets the run. It shows how the run
+// went (the run counters, the run clock and the equipment carried) beside the best run so far,
+// which it keeps in the data folder.
 class Over : public Quorvel::BaseUIForms {
 public:
     void Init() override;
     static void Reflect(engine::Fields<Over>& f);
 
     ::BackButton* BackButton = nullptr;
+
+private:
+    void ShowSummary();
 };
 
 // Three upgrade choices after a level gained; the game waits until one is taken.

@@ -42,6 +42,11 @@ void AudioSource::Stop() {
     time_ = 0;
 }
 
+void AudioSource::SetVolume(float value) {
+    volume = std::clamp(value, 0.0f, 1.0f);
+    if (voice_ >= 0) Audio::backend().SetVolume(voice_, volume);
+}
+
 void AudioSource::ReleaseVoice() {
     if (voice_ >= 0) Audio::backend().Stop(voice_);
     voice_ = -1;

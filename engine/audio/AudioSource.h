@@ -50,6 +50,8 @@ public:
     void Pause();
     void UnPause();
     void Stop();
+    // Sets `volume` (0 to 1) and applies it at once to a voice that is sounding.
+    void SetVolume(float value);
     bool isPlaying() const { return state_ == AudioState::Playing; }
     AudioState state() const { return state_; }
     // Seconds into the clip.

@@ -21,6 +21,7 @@ void Input::OnInput() {
 
 void Input::BeginFrame() {
     frameEvents_.clear();
+    suspended_ = false;
     std::fill(down_.begin(), down_.end(), false);
     std::fill(up_.begin(), up_.end(), false);
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
@@ -43,6 +44,9 @@ void Input::Apply(const InputEvent& e) {
         case T::KeyUp:
             return SetKey(e.key, false);
         case T::ReleaseAll:
+            return ReleaseAll();
+        case T::Suspend:
+            suspended_ = true;
             return ReleaseAll();
         case T::PadStick:
             padStick_ = e.position;

@@ -11,11 +11,11 @@
 namespace engine {
 
 // Keys by physical position (named after a US layout), so WASD stays under the same fingers
-// on any layout.
+// on any layout. PadStart is a game pad's Start button, read like a key.
 ENGINE_ENUM(Key, Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y,
             Z, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Up,
             Down, Left, Right, Space, Return, Escape, Tab, Backspace, LeftShift, RightShift,
-            LeftCtrl, RightCtrl, LeftAlt, RightAlt, Count)
+            LeftCtrl, RightCtrl, LeftAlt, RightAlt, PadStart, Count)
 
 // Pointer id of the mouse; touches have ids 0, 1, 2... (the lowest free one at touch-down).
 inline constexpr int kMousePointerId = -1;
@@ -31,7 +31,10 @@ struct InputEvent {
         KeyUp,
         ReleaseAll,
         // A game pad's left stick moved: `position` holds it in [-1, 1] (x right, y up).
-        PadStick
+        PadStick,
+        // The window lost the focus or the app is going to the background: everything is let
+        // go, and the game may pause.
+        Suspend
     };
     Type type = Type::PointerMove;
     int pointerId = kMousePointerId;
@@ -133,6 +136,8 @@ public:
     // Lets go of every key and pointer and centres the pad stick (focus lost, app sent to the
     // background).
     void ReleaseAll();
+    // A Suspend event arrived this frame.
+    bool suspendedThisFrame() const { return suspended_; }
 
 private:
     using KeyBits = std::vector<bool>;
@@ -156,6 +161,7 @@ private:
     std::vector<Pointer> touches_;
     Pointer mouse_;
     Vec2 padStick_{0, 0};
+    bool suspended_ = false;
     uint64_t nextDownOrder_ = 1;
     KeyBits held_ = KeyBits(static_cast<size_t>(Key::Count), false);
     KeyBits down_ = KeyBits(static_cast<size_t>(Key::Count), false);

@@ -1,6 +1,7 @@
-// The SDL side of input: reads key, mouse, touch and focus events from SDL's queue (the
-// window pumps it) and turns them into engine events in bottom-left pixel coordinates. Game
-// pads come through SDL's game-controller API: the left stick of any pad drives the stick.
+// The SDL side of input: reads key, mouse, touch, focus and background events from SDL's queue
+// (the window pumps it) and turns them into engine events in bottom-left pixel coordinates. Game
+// pads come through SDL's game-controller API: the left stick of any pad drives the stick, its
+// Start button reads as the key PadStart.
 #include <SDL.h>
 
 #include <array>
@@ -120,7 +121,8 @@ private:
         using T = InputEvent::Type;
         switch (e.type) {
             case SDL_APP_WILLENTERBACKGROUND:
-                out.push_back({T::ReleaseAll});
+            case SDL_APP_DIDENTERBACKGROUND:
+                out.push_back({T::Suspend});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back({T::ReleaseAll});
@@ -159,6 +161,14 @@ private:
                 break;
             case SDL_CONTROLLERAXISMOTION:
                 TranslateAxis(e.caxis, out);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                    out.push_back({e.type == SDL_CONTROLLERBUTTONDOWN ? T::KeyDown : T::KeyUp,
+                                   kMousePointerId,
+                                   {0, 0},
+                                   Key::PadStart});
                 break;
             default:
                 break;

@@ -25,7 +25,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
+#include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
+#include "screens/PauseForms.h"
 #include "support/SceneTest.h"
 
 namespace {
@@ -76,6 +78,12 @@ TEST(InputLogTest, TextRoundTripKeepsEveryEventAndSetting) {
     log.events.push_back(
         {4, {engine::InputEvent::Type::KeyDown, engine::kMousePointerId, {0, 0}, engine::Key::W}});
     log.events.push_back({9, {engine::InputEvent::Type::ReleaseAll}});
+    log.events.push_back({11, {engine::InputEvent::Type::Suspend}});
+    log.events.push_back({12,
+                          {engine::InputEvent::Type::KeyDown,
+                           engine::kMousePointerId,
+                           {0, 0},
+                           engine::Key::PadStart}});
     log.checks.push_back({300, "00ff00ff00ff00ff"});
     log.summary = "run summary\n  floors reached  2\n";
     TempDir dir;
@@ -86,6 +94,8 @@ TEST(InputLogTest, TextRoundTripKeepsEveryEventAndSetting) {
     EXPECT_EQ(back->ToText(), log.ToText());
     EXPECT_EQ(back->events.at(0).event.position, engine::Vec2(12.25f, 700.5f));
     EXPECT_EQ(back->events.at(1).event.key, engine::Key::W);
+    EXPECT_EQ(back->events.at(3).event.type, engine::InputEvent::Type::Suspend);
+    EXPECT_EQ(back->events.at(4).event.key, engine::Key::PadStart);
 }
 
 TEST(InputLogTest, BrokenFilesNameTheFileAndTheLine) {
@@ -168,6 +178,29 @@ TEST_F(AutoplayTest, ABotPlaysFromConsentThroughFloorsToADeathAndASecondRun) {
     EXPECT_GE(resumes, 2);
     EXPECT_TRUE(GlobalSetting::Instance()->PlayerInstance) << "the second run has its player";
     EXPECT_GT(driver.bot()->presses(), 3);
+}
+
+TEST_F(AutoplayTest, ABotInAWindowThatLostTheFocusResumesThePauseAndPlaysOn) {
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(3));
+    engine::Random::InitState(3);
+    RunStats::ResetSession();
+    ASSERT_TRUE(engine::LoadSceneFile(*scene, "scenes/Main"));
+    scene->GetSystem<engine::ui::EventSystem>();
+    scene->GetSystem<RunDriver>().StartAutoplay(3);
+    for (int frame = 0; frame < 600 && !FormShowing("PlayerControlNode"); ++frame) Frames(1);
+    ASSERT_TRUE(FormShowing("PlayerControlNode"));
+    Frames(120);
+    scene->GetSystem<engine::Input>().Inject({engine::InputEvent::Type::Suspend});
+    Frames(1);
+    ASSERT_TRUE(FormShowing("Pause"));
+    EXPECT_TRUE(GameManager::Instance()->stop);
+    Frames(120);
+    EXPECT_FALSE(FormShowing("Pause"));
+    EXPECT_FALSE(FormShowing("Settings"));
+    EXPECT_FALSE(GameManager::Instance()->stop);
+    const float clock = GameManager::Instance()->gameDurationTime;
+    Frames(60);
+    EXPECT_GT(GameManager::Instance()->gameDurationTime, clock);
 }
 
 TEST(ReplayTest, ARecordedRunReplaysToTheSameSummaryAndABrokenOneSaysWhere) {

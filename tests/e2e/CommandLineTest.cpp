@@ -176,7 +176,8 @@ TEST(AssetCheckerTest, ReportsEveryBrokenLineAndAssetWithFileAndLine) {
         {"streaming/ConfigMap.txt", "Map = Map/Map\n", true,
          "streaming/ConfigMap.txt:9: \"Map\" is listed again (first on line 1)"},
         {"streaming/ConfigAssets.txt", "Map = Map/Map\n", true,
-         "streaming/ConfigAssets.txt:99: \"Map\" is already listed in streaming/ConfigMap.txt line "
+         "streaming/ConfigAssets.txt:101: \"Map\" is already listed in streaming/ConfigMap.txt "
+         "line "
          "1"},
         {"streaming/ConfigCsv.txt", "\xEF\xBB\xBFTable = Tables/Table\n", false,
          "streaming/ConfigCsv.txt:1: starts with a byte-order mark"},

@@ -140,6 +140,23 @@ TEST_F(InputTest, ReleaseAllLetsGoOfKeysAndPointers) {
     EXPECT_FALSE(input.GetTouch(0).pressed);
 }
 
+TEST_F(InputTest, SuspendLetsGoOfEverythingAndIsSeenForOneFrame) {
+    input.InjectKey(Key::D, true);
+    input.InjectKey(Key::PadStart, true);
+    input.InjectPointerDown(0, {5, 5});
+    Frames(1);
+    EXPECT_TRUE(input.GetKeyDown(Key::PadStart));
+    EXPECT_FALSE(input.suspendedThisFrame());
+    input.Inject({InputEvent::Type::Suspend});
+    Frames(1);
+    EXPECT_TRUE(input.suspendedThisFrame());
+    EXPECT_FALSE(input.GetKey(Key::D));
+    EXPECT_FALSE(input.GetKey(Key::PadStart));
+    EXPECT_FALSE(input.GetTouch(0).pressed);
+    Frames(1);
+    EXPECT_FALSE(input.suspendedThisFrame());
+}
+
 TEST_F(InputTest, ASecondDownWithoutAnUpEndsTheFirstPress) {
     input.InjectPointerDown(0, {5, 5});
     Frames(1);

@@ -1,6 +1,7 @@
 // The whole flow on the shipped scene, driven only by taps on the real buttons: consent, start,
-// the HUD, a level-up choice, a door, game over, back, and a second start. With LF_SHOTS set to
-// a folder, every screen is also saved there as a PNG at the screen size of the run.
+// the HUD, a level-up choice, a door, the pause and settings forms, game over, back, and a second
+// start. Every text of the forms fits its box. With LF_SHOTS set to a folder, every screen is
+// also saved there as a PNG at the screen size of the run.
 #include <cstdlib>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Text.h"
 #include "map/Door.h"
+#include "progression/EquipmentSystem.h"
 #include "screens/InteractiveButton.h"
 #include "screens/PlayerControlNode.h"
 #include "ui/BaseUIForms.h"
@@ -44,6 +47,29 @@ protected:
         ASSERT_TRUE(f) << form;
         TapOn(f->sceneObject(), path);
         Frames(2);
+    }
+    // Every label of the form that shows text keeps it inside its rectangle, on as many lines
+    // as the rectangle holds.
+    void ExpectTextsFit(const std::string& name) {
+        BaseUIForms* f = FormNamed(name);
+        ASSERT_TRUE(f) << name;
+        scene->GetSystem<engine::ui::UISystem>().Rebuild();
+        std::vector<engine::Transform*> stack{&f->transform()};
+        while (!stack.empty()) {
+            engine::Transform* t = stack.back();
+            stack.pop_back();
+            if (!t->sceneObject().activeInHierarchy()) continue;
+            stack.insert(stack.end(), t->children().begin(), t->children().end());
+            auto* text = t->sceneObject().GetComponent<engine::ui::Text>();
+            auto* rect = t->sceneObject().GetComponent<engine::ui::RectTransform>();
+            if (!text || !rect || text->text.empty()) continue;
+            text->Layout(rect->rect(), 1.0f);
+            const engine::Vec2 used = text->preferredSize();
+            EXPECT_LE(used.x, rect->rect().width + 0.5f)
+                << name << "/" << t->sceneObject().name() << ": \"" << text->text << "\"";
+            EXPECT_LE(used.y, rect->rect().height + 0.5f)
+                << name << "/" << t->sceneObject().name() << ": \"" << text->text << "\"";
+        }
     }
     // Renders the frame offscreen into LF_SHOTS/<name>_<w>x<h>.png when LF_SHOTS is set.
     void Shot(const std::string& name) {
@@ -73,11 +99,13 @@ TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
     Frames(2);
     ASSERT_TRUE(Visible("shencha"));
     Shot("shencha");
+    ExpectTextsFit("shencha");
     Tap("shencha", "Panel/Accept");
     EXPECT_TRUE(shenchadata::LoadData()->tongyi);
     ASSERT_TRUE(Visible("GameStart"));
     EXPECT_FALSE(Visible("shencha"));
     Shot("GameStart");
+    ExpectTextsFit("GameStart");
 
     Tap("GameStart", "Start");
     EXPECT_FALSE(Visible("GameStart"));
@@ -90,6 +118,7 @@ TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
     Frames(90);
     EXPECT_FALSE(gm->stop);
     Shot("PlayerControlNode");
+    ExpectTextsFit("PlayerControlNode");
 
     // Enough experience for a level: the player opens the choice on its next frame.
     player->SetExp(player->Exp() +
@@ -112,11 +141,41 @@ TEST_P(FlowEndToEndTest, ConsentStartLevelUpDoorGameOverBackAndStartAgain) {
     Tap("PlayerControlNode", "Interact");
     EXPECT_EQ(gm->FloorNumber, 1);
 
+    Tap("PlayerControlNode", "Pause");
+    ASSERT_TRUE(Visible("Pause"));
+    EXPECT_TRUE(gm->stop);
+    Shot("Pause");
+    ExpectTextsFit("Pause");
+    Tap("Pause", "Panel/Settings");
+    ASSERT_TRUE(Visible("Settings"));
+    Shot("Settings");
+    ExpectTextsFit("Settings");
+    // The joystick on the right for a picture, then back on the left.
+    Tap("Settings", "Panel/JoystickSide");
+    Tap("Settings", "Panel/Back");
+    Tap("Pause", "Panel/Resume");
+    Shot("PlayerControlNode_right");
+    ExpectTextsFit("PlayerControlNode");
+    Tap("PlayerControlNode", "Pause");
+    Tap("Pause", "Panel/Settings");
+    Tap("Settings", "Panel/JoystickSide");
+    Tap("Settings", "Panel/Back");
+    Tap("Pause", "Panel/Resume");
+    EXPECT_FALSE(Visible("Pause"));
+    EXPECT_FALSE(gm->stop);
+
+    // Every piece of equipment, so the summary's longest line is on the picture.
+    if (auto* equipment = player->GetComponent<EquipmentSystem>())
+        for (EquipMentName name :
+             {EquipMentName::lantern, EquipMentName::firefly, EquipMentName::CampfireWeapon,
+              EquipMentName::BolletFlyWeapon, EquipMentName::flashlight})
+            equipment->AddEquip(*player, name);
     player->SetHealth(0);
     Frames(3);
     ASSERT_TRUE(Visible("Over"));
     EXPECT_TRUE(gm->stop);
     Shot("Over");
+    ExpectTextsFit("Over");
     Tap("Over", "Panel/Back");
     EXPECT_FALSE(Visible("Over"));
     EXPECT_FALSE(Visible("PlayerControlNode"));

@@ -27,6 +27,8 @@ public:
     }
     void StartGame() override { ++starts; }
     int FloorNumber() const override { return 2; }
+    float RunSeconds() const override { return runSeconds; }
+    float runSeconds = 0;
     int firstStarts = 0, starts = 0;
     bool consentStoredFirst = false;
 };
