@@ -85,6 +85,8 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };
 
+#ifndef __EMSCRIPTEN__
+
 // ALSA prints its complaints (no card, unknown PCM) straight to stderr; route them to the log
 // at information level, as the mixer reports the outcome itself. ALSA is looked up at run
 // time so that the engine does not link it.
@@ -110,6 +112,10 @@ void RouteAlsaMessages() {
     if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
         set(AlsaToLog);
 }
+#else
+// A browser has no ALSA to quieten.
+void RouteAlsaMessages() {}
+#endif
 
 NullBackend& Null() {
     static NullBackend null;
