@@ -9,6 +9,7 @@
 #include "core/GlobalSetting.h"
 #include "engine/app/Browser.h"
 #include "engine/app/Platform.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Screen.h"
@@ -75,4 +76,5 @@ void PageStatus::PublishButtons() {
     engine::Browser::SetStatusJson("buttons", buttons.dump());
     engine::Browser::SetStatus("screenWidth", engine::Screen::width());
     engine::Browser::SetStatus("screenHeight", engine::Screen::height());
+    engine::Browser::SetStatus("mixer", engine::Audio::usingMixer() ? 1 : 0);
 }

@@ -138,7 +138,7 @@ bool Audio::OpenMixer() {
     };
     RouteAlsaMessages();
     // The sound servers' clients need the runtime folder; without it only ALSA can work.
-    if (!SDL_getenv("SDL_AUDIODRIVER") && !Platform::HasRuntimeDir())
+    if (!SDL_getenv("SDL_AUDIODRIVER") && !Platform::HasRuntimeDir() && !Platform::InBrowser())
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         silent("no sound device", SDL_GetError());

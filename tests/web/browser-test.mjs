@@ -101,7 +101,7 @@ async function tapButton(page, form, words) {
 async function main() {
   const server = await serve();
   const url = `http://127.0.0.1:${server.address().port}/lanternfall.html`;
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=no-user-gesture-required'];
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   // Chromium refuses to start as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
@@ -116,8 +116,12 @@ async function main() {
     });
     const page = await context.newPage();
     page.on('pageerror', (e) => errors.push(String(e)));
+    // The game's log reaches the console: its errors fail the test, its warnings are shown.
+    let shown = 0;
     page.on('console', (m) => {
-      if (m.type() === 'error' || /error|abort/i.test(m.text())) errors.push(m.text());
+      // Sound that cannot start or decode is a fault of the build (its mixer, its decoders).
+      if (m.type() === 'error' || /error|abort|audio: /i.test(m.text())) errors.push(m.text());
+      else if (m.type() === 'warning' && shown++ < 20) console.log(`page: ${m.text()}`);
     });
 
     const loadStart = Date.now();
@@ -128,7 +132,16 @@ async function main() {
     const message = await page.evaluate(() => document.getElementById('message').textContent);
     check('no failure message on the page', !message, message);
 
+    const audioState = () => page.evaluate(() => {
+      const sdl = window.Module && window.Module.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    });
+    const audioBefore = await audioState();
     check('consent accepted by touch', await tapButton(page, 'shencha', ['Accept', 'Agree', '同意']));
+    await page.waitForTimeout(300);
+    const audioAfter = await audioState();
+    check('the first touch starts the sound', audioAfter === 'running' && (await status(page)).mixer === 1,
+      `audio context ${audioBefore} -> ${audioAfter}`);
     const persisted = await waitFor(page, (s) => s.persisted >= 1, 15);
     check('the consent reached the browser storage', !!persisted);
     check('run started by touch', await tapButton(page, 'GameStart', ['Start', '开始']));
@@ -162,6 +175,12 @@ async function main() {
       `(${still.playerX.toFixed(2)}, ${still.playerY.toFixed(2)}) -> (${moved.playerX.toFixed(2)}, ${moved.playerY.toFixed(2)})`);
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot}`);
+
+    // A phone turned the other way round: the game lays out for the new size.
+    await page.setViewportSize({ width: 780, height: 360 });
+    const turned = await waitFor(page, (t) => t.screenWidth === 780 * 2 && t.screenHeight === 360 * 2, 10);
+    const now = await status(page);
+    check('the canvas follows the page size', !!turned, `screen ${now.screenWidth}x${now.screenHeight}`);
 
     // The consent is asked once per device: after a reload the start screen comes first.
     await page.reload();
