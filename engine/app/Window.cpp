@@ -121,7 +121,10 @@ struct PageLoop {
 
 void PageFrame(void* arg) {
     auto* page = static_cast<PageLoop*>(arg);
-    if (!page->window->Frame(*page->loop, page->last)) emscripten_cancel_main_loop();
+    if (page->window->Frame(*page->loop, page->last)) return;
+    emscripten_cancel_main_loop();
+    // A game that quit (its consent refused) leaves a note on the page instead of a still frame.
+    EM_ASM(if (Module.lfClosed) Module.lfClosed(););
 }
 
 }  // namespace

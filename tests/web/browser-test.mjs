@@ -136,6 +136,8 @@ async function main() {
       const sdl = window.Module && window.Module.SDL2;
       return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
     });
+    await waitFor(page, (t) => findButton(t, 'shencha', ['Accept', 'Agree', '同意']), 30);
+    await page.screenshot({ path: path.join(dir, 'test-consent.png') });
     const audioBefore = await audioState();
     check('consent accepted by touch', await tapButton(page, 'shencha', ['Accept', 'Agree', '同意']));
     await page.waitForTimeout(300);
@@ -188,6 +190,33 @@ async function main() {
     check('the consent is remembered after a reload',
       !!again && !again.buttons.some((b) => b.form === 'shencha') && again.buttons.some((b) => b.form === 'GameStart'),
       again ? 'forms: ' + [...new Set(again.buttons.map((b) => b.form))].join(', ') : 'no form in 60 s');
+
+    // Where the game cannot run, the page says why instead of staying blank.
+    const lacking = [
+      { what: 'WebAssembly', script: () => { delete window.WebAssembly; }, word: 'WebAssembly' },
+      {
+        what: 'WebGL',
+        script: () => {
+          const get = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+            return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+          };
+        },
+        word: 'WebGL',
+      },
+    ];
+    for (const c of lacking) {
+      const bare = await browser.newContext();
+      await bare.addInitScript(c.script);
+      const p = await bare.newPage();
+      await p.goto(url);
+      const text = await p.evaluate(() => {
+        const box = document.getElementById('message');
+        return getComputedStyle(box).display !== 'none' ? box.textContent : '';
+      });
+      check(`a browser without ${c.what} gets a message`, text.includes(c.word), text || 'no message');
+      await bare.close();
+    }
   } finally {
     check('no errors in the console', errors.length === 0, errors.slice(0, 5).join(' | '));
     await browser.close();
