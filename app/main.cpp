@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/InputLog.h"
+#include "app/PageStatus.h"
 #include "app/RunDriver.h"
 #include "app/RunSummary.h"
 #include "core/PlayerSettings.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
                    "or --record\n");
         return 2;
     }
-    std::optional<InputLog> replay;
+    ENGINE_OUTLIVES_RUN std::optional<InputLog> replay;
     if (!o.replay.empty()) {
         std::string error;
         replay = InputLog::Load(o.replay, &error);
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
     if (!o.dataDir.empty()) engine::Paths::SetPersistentData(o.dataDir);
     if (o.seed) SeedRun(*o.seed);
 
-    std::unique_ptr<engine::Window> window;
+    ENGINE_OUTLIVES_RUN std::unique_ptr<engine::Window> window;
     if (!o.headless) {
         std::string error;
         window = engine::Window::Open("Lanternfall", 1280, 720, &error);
@@ -257,14 +258,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    engine::Scene scene;
+    ENGINE_OUTLIVES_RUN engine::Scene scene;
     if (!engine::LoadSceneFile(scene, o.scene)) {
         fmt::print(stderr, "lanternfall: cannot load the scene \"{}\" (see the errors above)\n",
                    o.scene);
         ReportErrors(*counter);
         return 1;
     }
-    engine::FrameLoop loop(scene);
+    ENGINE_OUTLIVES_RUN engine::FrameLoop loop(scene);
     // Pointer and key events reach the UI through the event system in every mode; only a
     // window has a device to read them from (headless runs inject them).
     scene.GetSystem<engine::ui::EventSystem>();
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
 
     RunDriver& driver = scene.GetSystem<RunDriver>();
     if (o.autoplay) driver.StartAutoplay(o.seed.value_or(1));
-    InputLog recording;
+    ENGINE_OUTLIVES_RUN InputLog recording;
     if (!o.record.empty()) {
         recording.version = VersionText();
         recording.seed = o.seed.value_or(1);
@@ -302,13 +303,13 @@ int main(int argc, char** argv) {
         return ReportErrors(*counter) ? 1 : 0;
     }
     // Declared after the scene's systems may hold it, destroyed before the window's renderer.
-    std::unique_ptr<engine::Renderer> renderer =
+    ENGINE_OUTLIVES_RUN std::unique_ptr<engine::Renderer> renderer =
         engine::SdlRenderer::ForWindow(window->nativeRenderer());
     scene.GetSystem<engine::RenderSystem>().SetRenderer(renderer.get());
     engine::Audio::OpenMixer();
     if (!replay)
         scene.GetSystem<engine::Input>().SetBackend(engine::MakeSdlInputBackend(window->native()));
-    driver.escapeQuits = true;
+    driver.escapeQuits = !engine::Platform::InBrowser();
     // A window that loses the focus opens the pause form (through the input, so a recording
     // keeps it); a replay plays the pauses it recorded.
     if (!replay)
@@ -318,6 +319,8 @@ int main(int argc, char** argv) {
         };
     // Recorded, replayed and bot runs step fixed frames, so they replay exactly.
     if (replay || o.autoplay || !o.record.empty()) window->fixedFrameTime = kHeadlessFrameTime;
+    if (engine::Platform::InBrowser())
+        window->afterFrame = [status = std::make_shared<PageStatus>(scene)] { status->Publish(); };
     window->Run(loop);
     if (!o.record.empty()) {
         recording.summary = RunSummaryText(engine::Time::time(), driver.frame());

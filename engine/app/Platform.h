@@ -11,6 +11,14 @@ public:
     // XDG_RUNTIME_DIR to name a folder (else they print "XDG_RUNTIME_DIR is invalid" to stderr
     // and fail), unless WAYLAND_SOCKET hands over a connection.
     static bool HasRuntimeDir();
+    // Whether the game runs in a web browser (the WebAssembly build).
+    static constexpr bool InBrowser() {
+#ifdef __EMSCRIPTEN__
+        return true;
+#else
+        return false;
+#endif
+    }
 };
 
 }  // namespace engine

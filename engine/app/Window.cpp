@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <array>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/app/Application.h"
 #include "engine/app/FrameLoop.h"
@@ -20,7 +23,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
                                      std::string* error) {
     // Without a runtime folder the Wayland client can only fail, and says so on stderr: skip it.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_SOCKET") &&
-        !Platform::HasRuntimeDir())
+        !Platform::HasRuntimeDir() && !Platform::InBrowser())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
@@ -95,20 +98,55 @@ void Window::ToggleFullscreen() {
                             fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+bool Window::Frame(FrameLoop& loop, uint64_t& last) {
+    if (!PumpEvents() || Application::quitRequested()) return false;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt =
+        static_cast<float>((now - last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    last = now;
+    loop.Tick(fixedFrameTime > 0 ? fixedFrameTime : dt);
+    if (renderer_) SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer_));
+    if (afterFrame) afterFrame();
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+struct PageLoop {
+    Window* window;
+    FrameLoop* loop;
+    uint64_t last;
+};
+
+void PageFrame(void* arg) {
+    auto* page = static_cast<PageLoop*>(arg);
+    if (page->window->Frame(*page->loop, page->last)) return;
+    emscripten_cancel_main_loop();
+    // A game that quit (its consent refused) leaves a note on the page instead of a still frame.
+    EM_ASM(if (Module.lfClosed) Module.lfClosed(););
+}
+
+}  // namespace
+
 void Window::Run(FrameLoop& loop) {
-    Uint64 last = SDL_GetPerformanceCounter();
+    static PageLoop page{this, &loop, SDL_GetPerformanceCounter()};
+    // The page's display refresh calls each frame.
+    emscripten_set_main_loop_arg(PageFrame, &page, 0, 1);
+}
+#else
+void Window::Run(FrameLoop& loop) {
+    uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (PumpEvents() && !Application::quitRequested()) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>((now - last) / freq);
-        last = now;
-        loop.Tick(fixedFrameTime > 0 ? fixedFrameTime : dt);
-        if (renderer_) SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer_));
+    while (true) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        if (!Frame(loop, last)) break;
         if (vsync_) continue;
         // Without vsync from a renderer, pace at about 60 frames per second.
-        const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+        const double spent = (SDL_GetPerformanceCounter() - start) / freq;
         if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
     }
 }
+#endif
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,6 +7,14 @@
 namespace engine {
 
 class FrameLoop;
+
+// In a browser, Window::Run hands the frame loop to the page and unwinds its caller's stack,
+// destructors included: what the loop uses is declared ENGINE_OUTLIVES_RUN (static there).
+#ifdef __EMSCRIPTEN__
+#define ENGINE_OUTLIVES_RUN static
+#else
+#define ENGINE_OUTLIVES_RUN
+#endif
 
 // The desktop or phone window and its event pump. Open fails with a readable reason when
 // there is no display.
@@ -18,14 +27,20 @@ public:
 
     // Handles pending events; false once the user closed the window.
     bool PumpEvents();
-    // Runs the frame loop until the window closes or the game quits, with vsync pacing.
+    // Runs the frame loop until the window closes or the game quits, with vsync pacing. In a
+    // browser the page calls each frame and Run does not return (see ENGINE_OUTLIVES_RUN).
     void Run(FrameLoop& loop);
+    // One frame: events, the loop's tick, presenting; false once the window closed or the game
+    // quit. `last` is the performance counter of the previous frame.
+    bool Frame(FrameLoop& loop, uint64_t& last);
 
     // Called when the window gains (true) or loses (false) the keyboard focus, e.g. to pause.
     std::function<void(bool focused)> onFocusChanged;
     // When positive, every frame advances the game by this many seconds (recorded and replayed
     // runs); otherwise by the time that passed.
     float fixedFrameTime = 0;
+    // Called after each frame is presented (the browser build's status object).
+    std::function<void()> afterFrame;
     // Switches between a window and the desktop-sized fullscreen (F11 does it too).
     void ToggleFullscreen();
     bool fullscreen() const { return fullscreen_; }

@@ -85,6 +85,8 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };
 
+#ifndef __EMSCRIPTEN__
+
 // ALSA prints its complaints (no card, unknown PCM) straight to stderr; route them to the log
 // at information level, as the mixer reports the outcome itself. ALSA is looked up at run
 // time so that the engine does not link it.
@@ -110,6 +112,10 @@ void RouteAlsaMessages() {
     if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
         set(AlsaToLog);
 }
+#else
+// A browser has no ALSA to quieten.
+void RouteAlsaMessages() {}
+#endif
 
 NullBackend& Null() {
     static NullBackend null;
@@ -132,7 +138,7 @@ bool Audio::OpenMixer() {
     };
     RouteAlsaMessages();
     // The sound servers' clients need the runtime folder; without it only ALSA can work.
-    if (!SDL_getenv("SDL_AUDIODRIVER") && !Platform::HasRuntimeDir())
+    if (!SDL_getenv("SDL_AUDIODRIVER") && !Platform::HasRuntimeDir() && !Platform::InBrowser())
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         silent("no sound device", SDL_GetError());

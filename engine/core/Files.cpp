@@ -27,6 +27,8 @@ std::optional<std::string>& DataOverride() {
     return dir;
 }
 
+void (*writeObserver)(const std::string& path) = nullptr;
+
 std::string ExecutableDir() {
     std::error_code ec;
     auto exe = fs::read_symlink("/proc/self/exe", ec);
@@ -176,6 +178,11 @@ void Files::WriteAtomic(const std::string& path, const std::string& data) {
         ::fsync(dir);
         ::close(dir);
     }
+    if (writeObserver) writeObserver(path);
+}
+
+void Files::SetWriteObserver(void (*observer)(const std::string& path)) {
+    writeObserver = observer;
 }
 
 bool Files::Exists(const std::string& path) {

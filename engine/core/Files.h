@@ -51,6 +51,9 @@ public:
     // The temporary file WriteAtomic writes before renaming it to `path`.
     static std::string TempPathOf(const std::string& path);
     static bool Exists(const std::string& path);
+    // Called with the target after each successful WriteAtomic (the browser build copies its
+    // data folder to the browser's storage then); nullptr for none, the default.
+    static void SetWriteObserver(void (*observer)(const std::string& path));
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // Fonts through fontconfig (finding a file) and SDL_ttf (rasterising glyphs).
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstring>
 #include <mutex>
@@ -19,6 +21,13 @@ struct FontFile {
     std::string family;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no fontconfig: its one font (with Chinese glyphs) is packed with the data.
+bool FindFontFile(const std::string& family, FontFile& out) {
+    out = {"/fonts/ui.ttf", 0, family.empty() ? "WenQuanYi Micro Hei" : family};
+    return true;
+}
+#else
 // The best font file for a family, or for Chinese text when the family is empty.
 bool FindFontFile(const std::string& family, FontFile& out) {
     if (!FcInit()) return false;
@@ -58,6 +67,7 @@ bool FindFontFile(const std::string& family, FontFile& out) {
     FcFini();
     return found;
 }
+#endif
 
 class TtfFont : public Font {
 public:

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/CaptureSink.h"
 #include "engine/core/Clock.h"
@@ -91,6 +93,24 @@ TEST(FilesTest, AtomicWriteReplacesWholeFilesAndReportsFailure) {
     std::string error;
     EXPECT_FALSE(engine::Files::ReadAll(engine::Paths::Join(dir, "absent"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+std::vector<std::string> observedWrites;
+
+// The browser build persists its storage from this observer: a save that did not land must not
+// be reported, and one that did must be, once, after the file is in place.
+TEST(FilesTest, WriteObserverHearsOnlyCompletedSaves) {
+    observedWrites.clear();
+    const std::string file = engine::Paths::Join(engine::Paths::PersistentData(), "observed.json");
+    engine::Files::SetWriteObserver([](const std::string& path) {
+        observedWrites.push_back(engine::Files::ReadAll(path).value_or("<missing>"));
+    });
+    engine::Files::WriteAtomic(file, "saved");
+    EXPECT_THROW(engine::Files::WriteAtomic("/proc/no/such/place", "x"), engine::IoError);
+    EXPECT_THROW(engine::Files::WriteAtomic(engine::Paths::PersistentData(), "x"), engine::IoError);
+    engine::Files::SetWriteObserver(nullptr);
+    engine::Files::WriteAtomic(file, "unobserved");
+    EXPECT_EQ(observedWrites, std::vector<std::string>{"saved"});
 }
 
 TEST(PathsTest, OverridesWin) {
