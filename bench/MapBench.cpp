@@ -1,7 +1,11 @@
-// Costs of the dungeon floor: a whole generation and one flow-field rebuild.
+// Costs of the dungeon floor: whole generations, one flow-field rebuild and the tile map's cell
+// operations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "config/ResourceManager.h"
@@ -11,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/TilemapCollider2D.h"
+#include "engine/tilemap/Tilemap.h"
 #include "map/MapDemo.h"
 
 namespace {
@@ -20,7 +25,9 @@ struct MapScene {
     MapScene() {
         engine::Scene::SetCurrent(&scene);
         GlobalSetting::Instance()->BattleSence = &scene.CreateObject("BattleSence")->transform();
-        map = Common::ObjectPool::Instance()->CreateObject("Map", {0, 0, 0}, {0, 0, 0}, nullptr)->GetComponent<MapDemo>();
+        map = Common::ObjectPool::Instance()
+                  ->CreateObject("Map", {0, 0, 0}, {0, 0, 0}, nullptr)
+                  ->GetComponent<MapDemo>();
     }
     ~MapScene() { engine::Scene::SetCurrent(nullptr); }
     BenchState saved{{}, engine::LogLevel::Error};
@@ -39,9 +46,39 @@ void BM_FloorGeneration(benchmark::State& state) {
         s.scene.RunFixedStep(1.0f / 60);
         areas += s.map->lastAreas().size();
     }
-    state.counters["areas/floor"] = benchmark::Counter(static_cast<double>(areas) / static_cast<double>(state.iterations()));
+    state.counters["areas/floor"] =
+        benchmark::Counter(static_cast<double>(areas) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FloorGeneration)->Unit(benchmark::kMillisecond);
+
+// The floors of seeds 1 to 10,000, each timed alone (generation and the collider's step): the
+// median, 99th percentile and slowest floor, in milliseconds. The whole sweep is one iteration.
+void BM_FloorGenerationSeeds(benchmark::State& state) {
+    MapScene s;
+    constexpr uint32_t kSeeds = 10000;
+    std::vector<double> ms(kSeeds);
+    // Pool and caches warm, as in a run that has already made floors.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        engine::Clock::Pin(seed);
+        s.map->RandomMap();
+        s.scene.RunFixedStep(1.0f / 60);
+    }
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            engine::Clock::Pin(seed);
+            const auto t0 = std::chrono::steady_clock::now();
+            s.map->RandomMap();
+            s.scene.RunFixedStep(1.0f / 60);
+            const auto t1 = std::chrono::steady_clock::now();
+            ms[seed - 1] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_FloorGenerationSeeds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One rebuild of the field around the player's cell on the seed-1 floor.
 void BM_FlowFieldRebuild(benchmark::State& state) {
@@ -55,5 +92,37 @@ void BM_FlowFieldRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlowFieldRebuild)->Unit(benchmark::kMicrosecond);
+
+// Painting a 120 x 120 block of one tile onto an emptied map, as a floor's walls are painted.
+void BM_TilemapSetTile(benchmark::State& state) {
+    engine::Scene scene;
+    auto* map = scene.CreateObject("Map")->AddComponent<engine::Tilemap>();
+    const auto tile = std::make_shared<engine::TileAsset>();
+    for (auto _ : state) {
+        map->ClearAllTiles();
+        for (int x = -60; x < 60; ++x)
+            for (int y = -60; y < 60; ++y) map->SetTile({x, y, 0}, tile);
+    }
+    state.SetItemsProcessed(state.iterations() * 120 * 120);
+}
+BENCHMARK(BM_TilemapSetTile)->Unit(benchmark::kMicrosecond);
+
+// Reading every cell of a 160 x 160 window around a half-filled 120 x 120 block.
+void BM_TilemapGetTile(benchmark::State& state) {
+    engine::Scene scene;
+    auto* map = scene.CreateObject("Map")->AddComponent<engine::Tilemap>();
+    const auto tile = std::make_shared<engine::TileAsset>();
+    for (int x = -60; x < 60; ++x)
+        for (int y = -60; y < 60; ++y)
+            if ((x + y) & 1) map->SetTile({x, y, 0}, tile);
+    for (auto _ : state) {
+        size_t found = 0;
+        for (int x = -80; x < 80; ++x)
+            for (int y = -80; y < 80; ++y) found += map->GetTile({x, y, 0}) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 160 * 160);
+}
+BENCHMARK(BM_TilemapGetTile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
