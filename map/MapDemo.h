@@ -207,6 +207,8 @@ private:
     std::array<engine::Vec2i, kCaveWindow * kCaveWindow> caveCellOf_{};
     std::vector<int> caveOrder_;
     std::vector<int> caveWork_;
+    // The cells that get walls, over the window around every area, column by column.
+    std::vector<uint8_t> wallScratch_;
 
     // The flow field's copy of the floor map: one byte per cell over its bounds with a border of
     // one cell, column by column; remade when the floor map changes.

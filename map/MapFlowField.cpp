@@ -1,3 +1,5 @@
+#include "map/MapDemo.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "map/CellKeys.h"
-#include "map/MapDemo.h"
 
 // The flow field toward the player: a cheapest-first flood from the player's cell over the
 // floor map, filed as "next cell toward the player" per cell key.

@@ -65,6 +65,7 @@ Tilemap::Chunk& Tilemap::ChunkFor(int32_t cx, int32_t cy) {
     if (usedChunks_ * 2 > slots_.size()) {
         slots_.assign(std::max<size_t>(16, slots_.size() * 2), ChunkSlot{});
         slotMask_ = static_cast<uint32_t>(slots_.size() - 1);
+        slotShift_ = 64 - std::countr_zero(slots_.size());
         for (uint32_t i = 0; i < usedChunks_; ++i) InsertSlot(i);
     } else {
         InsertSlot(index);
@@ -80,7 +81,7 @@ Tilemap::Chunk& Tilemap::ChunkFor(int32_t cx, int32_t cy) {
 
 void Tilemap::InsertSlot(uint32_t chunkIndex) {
     const Chunk& c = chunks_[chunkIndex];
-    uint32_t s = ChunkHash(c.cx, c.cy) & slotMask_;
+    uint32_t s = SlotOf(c.cx, c.cy);
     while (slots_[s].chunk != 0) s = (s + 1) & slotMask_;
     slots_[s] = {c.cx, c.cy, chunkIndex + 1};
 }
@@ -156,11 +157,14 @@ void Tilemap::GrowBounds(const Vec3i& cell) {
         painted_ = true;
         return;
     }
-    const Vec3i lo = bounds_.min();
-    const Vec3i hi = bounds_.max();
-    const Vec3i newLo{std::min(lo.x, cell.x), std::min(lo.y, cell.y), 0};
-    const Vec3i newHi{std::max(hi.x, cell.x + 1), std::max(hi.y, cell.y + 1), 1};
-    bounds_ = {newLo, newHi - newLo};
+    if (bounds_.Contains(cell)) return;
+    const int x0 = std::min(bounds_.position.x, cell.x), y0 = std::min(bounds_.position.y, cell.y);
+    const int x1 = std::max(bounds_.position.x + bounds_.size.x, cell.x + 1);
+    const int y1 = std::max(bounds_.position.y + bounds_.size.y, cell.y + 1);
+    bounds_.position.x = x0;
+    bounds_.position.y = y0;
+    bounds_.size.x = x1 - x0;
+    bounds_.size.y = y1 - y0;
 }
 
 Vec2 Tilemap::cellSize() const {
@@ -190,7 +194,10 @@ uint64_t Tilemap::AddChangeListener(Listener listener) {
 void Tilemap::RemoveChangeListener(uint64_t id) {
     for (auto& l : listeners_)
         if (l->id == id) l->removed = true;
-    if (notifying_ == 0) DropRemovedListeners();
+    if (notifying_ == 0)
+        DropRemovedListeners();
+    else
+        removedDuringNotify_ = true;
 }
 
 void Tilemap::DropRemovedListeners() {
@@ -207,7 +214,10 @@ void Tilemap::Notify(const TileChange& change) {
         if (!l.removed) l.fn(*this, change);
     }
     --notifying_;
-    if (notifying_ == 0) DropRemovedListeners();
+    if (notifying_ == 0 && removedDuringNotify_) {
+        removedDuringNotify_ = false;
+        DropRemovedListeners();
+    }
 }
 
 ENGINE_REGISTER_COMPONENT(Tilemap, "Tilemap");

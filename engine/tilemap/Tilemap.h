@@ -153,14 +153,15 @@ private:
         int32_t cy = 0;
         uint32_t chunk = 0;
     };
-    static uint32_t ChunkHash(int32_t cx, int32_t cy) {
-        uint32_t h =
-            static_cast<uint32_t>(cx) * 0x9E3779B1u ^ static_cast<uint32_t>(cy) * 0x85EBCA77u;
-        return h ^ (h >> 15);
+    // Fibonacci hashing of both coordinates: the product's top bits pick the slot.
+    uint32_t SlotOf(int32_t cx, int32_t cy) const {
+        const uint64_t k =
+            (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+        return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> slotShift_);
     }
     const Chunk* FindChunk(int32_t cx, int32_t cy) const {
         if (usedChunks_ == 0) return nullptr;
-        for (uint32_t s = ChunkHash(cx, cy) & slotMask_;; s = (s + 1) & slotMask_) {
+        for (uint32_t s = SlotOf(cx, cy);; s = (s + 1) & slotMask_) {
             const ChunkSlot& slot = slots_[s];
             if (slot.chunk == 0) return nullptr;
             if (slot.cx == cx && slot.cy == cy) return &chunks_[slot.chunk - 1];
@@ -187,6 +188,7 @@ private:
     std::vector<uint32_t> sortedChunks_;
     std::vector<ChunkSlot> slots_;
     uint32_t slotMask_ = 0;
+    int slotShift_ = 63;
     std::vector<PaletteEntry> palette_;
     std::vector<uint32_t> freePalette_;
     // Palette slots by tile once the palette is too large to scan.
@@ -200,6 +202,8 @@ private:
     std::vector<std::unique_ptr<ListenerEntry>> listeners_;
     uint64_t nextListener_ = 1;
     int notifying_ = 0;
+    // A listener was removed while listeners ran; it is dropped once they are done.
+    bool removedDuringNotify_ = false;
 };
 
 }  // namespace engine
