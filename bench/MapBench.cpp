@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -51,12 +52,21 @@ void BM_FloorGeneration(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorGeneration)->Unit(benchmark::kMillisecond);
 
+// This thread's processor time in milliseconds: on a loaded machine it leaves out the time
+// the thread waited for a core.
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // The floors of seeds 1 to 10,000, each timed alone (generation and the collider's step): the
-// median, 99th percentile and slowest floor, in milliseconds. The whole sweep is one iteration.
+// median, 99th percentile and slowest floor in milliseconds, by the wall clock and by this
+// thread's processor time. The whole sweep is one iteration.
 void BM_FloorGenerationSeeds(benchmark::State& state) {
     MapScene s;
     constexpr uint32_t kSeeds = 10000;
-    std::vector<double> ms(kSeeds);
+    std::vector<double> wall(kSeeds), cpu(kSeeds);
     // Pool and caches warm, as in a run that has already made floors.
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         engine::Clock::Pin(seed);
@@ -66,17 +76,22 @@ void BM_FloorGenerationSeeds(benchmark::State& state) {
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
             engine::Clock::Pin(seed);
+            const double c0 = ThreadMs();
             const auto t0 = std::chrono::steady_clock::now();
             s.map->RandomMap();
             s.scene.RunFixedStep(1.0f / 60);
             const auto t1 = std::chrono::steady_clock::now();
-            ms[seed - 1] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            cpu[seed - 1] = ThreadMs() - c0;
+            wall[seed - 1] = std::chrono::duration<double, std::milli>(t1 - t0).count();
         }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
-    state.counters["max_ms"] = ms.back();
+    for (auto* v : {&wall, &cpu}) std::sort(v->begin(), v->end());
+    state.counters["median_ms"] = wall[kSeeds / 2];
+    state.counters["p99_ms"] = wall[kSeeds * 99 / 100];
+    state.counters["max_ms"] = wall.back();
+    state.counters["cpu_median_ms"] = cpu[kSeeds / 2];
+    state.counters["cpu_p99_ms"] = cpu[kSeeds * 99 / 100];
+    state.counters["cpu_max_ms"] = cpu.back();
 }
 BENCHMARK(BM_FloorGenerationSeeds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

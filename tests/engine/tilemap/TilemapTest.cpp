@@ -227,15 +227,14 @@ TEST_F(TilemapTest, TemplatesBuildGridsAndMaps) {
 }
 
 // Cells on both sides of chunk borders, negative ones included, in a pattern with runs that
-// cross the borders: row runs and single cells read back as written, after a clear too.
+// cross the borders: row runs and single cells read back as written, and after a clear the
+// shifted second pattern shows nothing of the first through the reused chunks.
 TEST_F(TilemapTest, RowRunsAndCellsAcrossChunkBorders) {
     auto occupied = [](int x, int y) {
         return (x * 5 + y * 3) % 7 < 4 || y == -17 || (x >= -1 && x <= 16 && y == 15);
     };
     for (int round = 0; round < 2; ++round) {
         map->ClearAllTiles();
-        // A leftover of the first round's chunks must not show through.
-        if (round == 1) EXPECT_FALSE(map->HasTile({0, 0, 0}));
         const int shift = round * 3;
         for (int x = -40; x < 40; ++x)
             for (int y = -33; y < 33; ++y)
