@@ -108,6 +108,21 @@ void BM_FlowFieldRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FlowFieldRebuild)->Unit(benchmark::kMicrosecond);
 
+// The first rebuild on a fresh floor, which also takes the field's copy of the floor map.
+void BM_FlowFieldFirstRebuild(benchmark::State& state) {
+    MapScene s;
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Clock::Pin(seed++);
+        s.map->RandomMap();
+        state.ResumeTiming();
+        s.map->UpdatePathfinding({0, 0, 0});
+        benchmark::DoNotOptimize(s.map->pathfindingDic.size());
+    }
+}
+BENCHMARK(BM_FlowFieldFirstRebuild)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
 // Painting a 120 x 120 block of one tile onto an emptied map, as a floor's walls are painted.
 void BM_TilemapSetTile(benchmark::State& state) {
     engine::Scene scene;

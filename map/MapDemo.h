@@ -216,8 +216,8 @@ private:
     const engine::Tilemap* floorOf_ = nullptr;
     uint64_t floorVersion_ = 0;
     std::vector<uint8_t> floorCells_;
-    // The steps leaving each floor cell, as bits in step order.
-    std::vector<uint8_t> floorMoves_;
+    // The steps leaving each floor cell, as bits in step order, worked out when first needed.
+    std::vector<uint16_t> floorMoves_;
     // False when the bounds are too large to copy: the flood then reads the tile map.
     bool floorDense_ = true;
     // The rebuild that discovered each slot (a cell key folded to the bounds' cells).

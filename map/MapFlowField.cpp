@@ -22,6 +22,9 @@ constexpr std::array<engine::Vec2i, 8> kSteps{
 // values, one bucket each.
 constexpr int kBuckets = 8;
 
+// Marks a cell's steps as worked out.
+constexpr uint16_t kMovesKnown = 0x100;
+
 // Floors larger than this many cells in their bounds are read from the tile map itself.
 constexpr int64_t kDenseFloorCells = int64_t{1} << 22;
 
@@ -42,8 +45,9 @@ uint32_t MovesFrom(const Floor& floor, int x, int y) {
 // The floor and the discovered keys over the flow field's dense copy of the floor map.
 struct DenseFloor {
     const uint8_t* cells;
-    // The steps leaving each floor cell, made with the copy.
-    const uint8_t* moves;
+    // The steps leaving each floor cell, worked out at its first expansion after the copy was
+    // made (kMovesKnown set from then on).
+    uint16_t* moves;
     int32_t xMin, yMin;
     uint32_t width, height;
     // Slots: width * dx + dy when the bounds are taller than wide (the key itself), else
@@ -64,7 +68,11 @@ struct DenseFloor {
     uint32_t Moves(int x, int y) const {
         if (InBounds(x, y)) {
             const size_t i = Index(x, y);
-            if (cells[i]) return moves[i];
+            if (cells[i]) {
+                if (!(moves[i] & kMovesKnown))
+                    moves[i] = static_cast<uint16_t>(MovesFrom(*this, x, y) | kMovesKnown);
+                return moves[i] & 0xFFu;
+            }
         }
         return MovesFrom(*this, x, y);
     }
@@ -172,16 +180,6 @@ void MapDemo::RefreshFloorCells() {
             floorCells_[static_cast<size_t>((x - b.position.x) * height + (y - b.position.y))] = 1;
     });
     floorMoves_.assign(floorCells_.size(), 0);
-    const DenseFloor floor{.cells = floorCells_.data(),
-                           .moves = floorMoves_.data(),
-                           .xMin = b.position.x,
-                           .yMin = b.position.y,
-                           .width = static_cast<uint32_t>(width),
-                           .height = static_cast<uint32_t>(height)};
-    tilemap->ForEachRowRun([&](int y, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x)
-            floorMoves_[floor.Index(x, y)] = static_cast<uint8_t>(MovesFrom(floor, x, y));
-    });
     const int64_t fold = std::min(width, height);
     flowSeen_.assign(static_cast<size_t>(width > 0 ? fold * (width - 1) + height : 0), 0);
 }
