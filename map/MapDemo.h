@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/TileAsset.h"
 #include "engine/tilemap/Tilemap.h"
-#include "map/CellTable.h"
+#include "map/FlowFieldTable.h"
 
 class NodeBase;
 
@@ -106,7 +107,7 @@ public:
     // The node of every area of the current floor, shared by the whole program.
     static inline std::unordered_map<AreaKey, engine::Weak<NodeBase>, AreaKeyHash> nodes;
     // The flow field: cell key to the next cell toward the player.
-    std::unordered_map<int, engine::Vec3i> pathfindingDic;
+    FlowFieldTable pathfindingDic;
     // Where each side's connector sits relative to the area centre; sides 2 and 3 subtract.
     int _0_x = 0, _0_y = 0, _1_x = 0, _1_y = 0, _2_x = 0, _2_y = 0, _3_x = 0, _3_y = 0;
     bool CreateMap = false;
@@ -146,7 +147,9 @@ public:
     void CreateMonsterNodeObject(int x, int y, NodeBase* node);
 
     // The centre cell of an area.
-    engine::Vec2i CenterCell(int ax, int ay) const { return {tileNum * (ax - startX), tileNum * (ay - startY)}; }
+    engine::Vec2i CenterCell(int ax, int ay) const {
+        return {tileNum * (ax - startX), tileNum * (ay - startY)};
+    }
     // How an area was painted.
     enum class PaintedStyle { DoorRoom, PlainRoom, Cave, CaveAsRoom };
     // The areas of the last generation in creation order (kept for tools and diagnostics).
@@ -191,24 +194,41 @@ private:
 
     // The flow field rebuild expands at most this many cells.
     static constexpr int kMaxExpansions = 400;
-    // Cells a cave may hold (far more than its 13 x 13 interior and six door cells).
-    static constexpr uint32_t kMaxCaveCells = 1023;
 
     // Scratch of the cave painting and the flow field rebuild, made once so that neither
     // allocates per area or per rebuild.
-    struct OpenEntry {
-        int cost = 0;
-        uint32_t order = 0;
-        int key = 0;
+    //
+    // The cave's cells by slot over the 17 x 17 cells around its centre; slots are the cell keys
+    // folded to that window, so two cells share a slot exactly when they share a key.
+    static constexpr int kCaveWindow = 17;
+    std::array<uint8_t, kCaveWindow * kCaveWindow> caveHeld_{};
+    std::array<uint8_t, kCaveWindow * kCaveWindow> caveVisited_{};
+    // The first cell filed under each held slot, and the held slots in the order they were added.
+    std::array<engine::Vec2i, kCaveWindow * kCaveWindow> caveCellOf_{};
+    std::vector<int> caveOrder_;
+    std::vector<int> caveWork_;
+    // The cells that get walls, over the window around every area, column by column.
+    std::vector<uint8_t> wallScratch_;
+
+    // The flow field's copy of the floor map: one byte per cell over its bounds with a border of
+    // one cell, column by column; remade when the floor map changes.
+    void RefreshFloorCells();
+    const engine::Tilemap* floorOf_ = nullptr;
+    uint64_t floorVersion_ = 0;
+    std::vector<uint8_t> floorCells_;
+    // The steps leaving each floor cell, as bits in step order, worked out when first needed.
+    std::vector<uint16_t> floorMoves_;
+    // False when the bounds are too large to copy: the flood then reads the tile map.
+    bool floorDense_ = true;
+    // The rebuild that discovered each slot (a cell key folded to the bounds' cells).
+    std::vector<uint32_t> flowSeen_;
+    uint32_t flowRebuild_ = 0;
+    // The discovered keys when the floor map is too large to copy.
+    std::unordered_set<int> flowSeenKeys_;
+    struct FlowNode {
+        int x = 0, y = 0, key = 0, cost = 0;
+        // The node it was reached from (-1 for the start) and the next of its cost bucket.
+        int from = -1, next = -1;
     };
-    struct OpenLater {
-        bool operator()(const OpenEntry& a, const OpenEntry& b) const {
-            return a.cost != b.cost ? a.cost > b.cost : a.order > b.order;
-        }
-    };
-    CellTable<engine::Vec2i> caveCells_{kMaxCaveCells};
-    CellTable<engine::Vec2i> caveVisited_{kMaxCaveCells};
-    // A rebuild discovers the start cell and at most eight cells per expansion.
-    CellTable<PathNode> discovered_{1 + 8 * kMaxExpansions};
-    std::vector<OpenEntry> open_;
+    std::vector<FlowNode> flowNodes_;
 };

@@ -1,6 +1,8 @@
 #include "map/MapDemo.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -135,25 +137,37 @@ void MapDemo::randomStyle_2(AreaData area) {
         CreateTestObject(w.x, w.y, side, area.nodeBase);
     }
 
-    // The bounds, and so the keys, stay fixed until the cave is painted.
+    // The bounds, and so the keys, stay fixed until the cave is painted. Every cell the cave
+    // tests lies within 8 of its centre; a narrow map folds keys of that window together, and
+    // the slots fold the same way.
     const CellKeys key(tilemap->cellBounds());
     const int half = tileNum / 2;
-    CellTable<engine::Vec2i>& cave = caveCells_;
-    CellTable<engine::Vec2i>& visited = caveVisited_;
-    std::vector<engine::Vec2i> doors;
-    std::vector<int> work;
-    auto holds = [&](int x, int y) { return cave.Contains(key(x, y)); };
+    const int ox = c.x - kCaveWindow / 2, oy = c.y - kCaveWindow / 2;
+    const int fold =
+        key.width < static_cast<uint32_t>(kCaveWindow) ? static_cast<int>(key.width) : kCaveWindow;
+    auto slot = [&](int x, int y) { return static_cast<size_t>(fold * (x - ox) + (y - oy)); };
+    auto holds = [&](int x, int y) { return caveHeld_[slot(x, y)] != 0; };
+    // A cell joins unless one with its key is in already; the first one stays.
+    auto add = [&](int x, int y) {
+        const size_t s = slot(x, y);
+        if (caveHeld_[s]) return;
+        caveHeld_[s] = 1;
+        caveCellOf_[s] = {x, y};
+        caveOrder_.push_back(static_cast<int>(s));
+    };
 
+    if (caveOrder_.capacity() == 0) {
+        caveOrder_.reserve(caveHeld_.size());
+        caveWork_.reserve(caveHeld_.size());
+    }
     for (int attempt = 0; attempt < kCaveAttempts; ++attempt) {
-        cave.Clear();
+        for (int s : caveOrder_) caveHeld_[static_cast<size_t>(s)] = 0;
+        caveOrder_.clear();
         for (int side = 0; side < 4; ++side) {
             if (area.direction[side] <= 0) continue;
             const engine::Vec2i o = kSideOffsets[side], a = Across(side);
             const engine::Vec2i mid{c.x + 7 * o.x, c.y + 7 * o.y};
-            for (int across : {0, 1, -1}) {
-                const engine::Vec2i cell{mid.x + across * a.x, mid.y + across * a.y};
-                cave.Add(key(cell.x, cell.y), cell);
-            }
+            for (int across : {0, 1, -1}) add(mid.x + across * a.x, mid.y + across * a.y);
         }
 
         for (int pass = 0; pass < kCavePasses; ++pass) {
@@ -165,53 +179,66 @@ void MapDemo::randomStyle_2(AreaData area) {
                     if (holds(u + 1, v) && holds(u + 1, v - 1) && holds(u, v - 1)) continue;
                     if (holds(u, v - 1) && holds(u - 1, v - 1) && holds(u - 1, v)) continue;
                     if (holds(u - 1, v) && holds(u - 1, v + 1) && holds(u, v + 1)) continue;
-                    if (random.NextFloat() < kCaveGrowChance) cave.Add(key(u, v), {u, v});
+                    if (random.NextFloat() < kCaveGrowChance) add(u, v);
                 }
             }
         }
 
-        doors.clear();
+        std::array<engine::Vec2i, 4> doors;
+        size_t doorCount = 0;
         for (int side = 0; side < 4; ++side)
             if (area.direction[side] > 0)
-                doors.push_back({c.x + 7 * kSideOffsets[side].x, c.y + 7 * kSideOffsets[side].y});
+                doors[doorCount++] = {c.x + 7 * kSideOffsets[side].x,
+                                      c.y + 7 * kSideOffsets[side].y};
+        auto removeDoor = [&](size_t at) {
+            std::copy(doors.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                      doors.begin() + static_cast<std::ptrdiff_t>(doorCount),
+                      doors.begin() + static_cast<std::ptrdiff_t>(at));
+            --doorCount;
+        };
 
-        bool joined = doors.size() < 2;
+        bool joined = doorCount < 2;
         if (!joined) {
-            visited.Clear();
-            work.clear();
-            const engine::Vec2i first = doors.front();
-            doors.erase(doors.begin());
-            const int firstKey = key(first.x, first.y);
-            visited.Add(firstKey, first);
-            work.push_back(firstKey);
-            while (!work.empty() && !joined) {
-                const int k = work.back();
-                work.pop_back();
-                if (doors.empty()) {
+            caveVisited_.fill(0);
+            caveWork_.clear();
+            const engine::Vec2i first = doors[0];
+            removeDoor(0);
+            caveVisited_[slot(first.x, first.y)] = 1;
+            caveWork_.push_back(static_cast<int>(slot(first.x, first.y)));
+            while (!caveWork_.empty() && !joined) {
+                const size_t k = static_cast<size_t>(caveWork_.back());
+                caveWork_.pop_back();
+                if (doorCount == 0) {
                     joined = true;
                     break;
                 }
-                const engine::Vec2i* found = cave.Find(k);
-                const engine::Vec2i cell = found ? *found : first;
-                auto at = std::find(doors.begin(), doors.end(), cell);
-                if (at != doors.end()) doors.erase(at);
-                if (doors.empty()) {
+                // The work list holds keys: the cell taken is the one the cave filed first.
+                const engine::Vec2i cell = caveHeld_[k] ? caveCellOf_[k] : first;
+                for (size_t d = 0; d < doorCount; ++d) {
+                    if (doors[d] != cell) continue;
+                    removeDoor(d);
+                    break;
+                }
+                if (doorCount == 0) {
                     joined = true;
                     break;
                 }
                 for (int side = 0; side < 4; ++side) {
                     const engine::Vec2i n = cell + kSideOffsets[side];
-                    const int nKey = key(n.x, n.y);
-                    if (!cave.Contains(nKey) || visited.Contains(nKey)) continue;
+                    const size_t ns = slot(n.x, n.y);
+                    if (!caveHeld_[ns] || caveVisited_[ns]) continue;
                     if (std::abs(n.x - c.x) > half || std::abs(n.y - c.y) > half) continue;
-                    visited.Add(nKey, n);
-                    work.push_back(nKey);
+                    caveVisited_[ns] = 1;
+                    caveWork_.push_back(static_cast<int>(ns));
                 }
             }
         }
 
         if (joined) {
-            for (const auto& entry : cave.entries()) PaintCell(entry.value.x, entry.value.y);
+            for (int s : caveOrder_) {
+                const engine::Vec2i cell = caveCellOf_[static_cast<size_t>(s)];
+                PaintCell(cell.x, cell.y);
+            }
             return;
         }
     }

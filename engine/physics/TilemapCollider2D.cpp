@@ -1,7 +1,6 @@
 #include "engine/physics/TilemapCollider2D.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -11,36 +10,38 @@
 namespace engine {
 
 std::vector<CellRect> TilemapCollider2D::MergeCells(const Tilemap& map) {
-    std::vector<Vec2i> cells;
-    cells.reserve(map.tileCount());
-    map.ForEachTile([&](const Vec3i& c, const TileAsset&) { cells.push_back({c.x, c.y}); });
-    std::sort(cells.begin(), cells.end(),
-              [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-
-    // A run [x0, x1] in row y extends the rectangle that ended with the same run in row y - 1.
-    std::vector<CellRect> rects;
-    std::unordered_map<uint64_t, size_t> openByRun;
-    auto runKey = [](int x0, int x1) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x0)) << 32) | static_cast<uint32_t>(x1);
+    // A run [x0, x1] of row y extends the rectangle that the same run of row y - 1 belongs to.
+    // Runs come row by row from the bottom and left to right, so the runs of the row below are
+    // matched by one sweep.
+    struct OpenRun {
+        int x0, x1;
+        size_t rect;
     };
-    size_t i = 0;
-    while (i < cells.size()) {
-        const int y = cells[i].y;
-        const int x0 = cells[i].x;
-        int x1 = x0;
-        ++i;
-        while (i < cells.size() && cells[i].y == y && cells[i].x == x1 + 1) x1 = cells[i++].x;
-        auto [it, inserted] = openByRun.try_emplace(runKey(x0, x1), rects.size());
-        if (!inserted) {
-            CellRect& r = rects[it->second];
-            if (r.min.y + r.size.y == y) {
-                ++r.size.y;
-                continue;
+    std::vector<CellRect> rects;
+    std::vector<OpenRun> below, current;
+    int row = 0;
+    size_t scan = 0;
+    map.ForEachRowRun([&](int y, int x0, int x1) {
+        if (current.empty() || y != row) {
+            if (!current.empty() && y == row + 1) {
+                below.swap(current);
+            } else {
+                below.clear();
             }
-            it->second = rects.size();
+            current.clear();
+            row = y;
+            scan = 0;
         }
+        while (scan < below.size() && below[scan].x0 < x0) ++scan;
+        if (scan < below.size() && below[scan].x0 == x0 && below[scan].x1 == x1) {
+            const size_t r = below[scan].rect;
+            ++rects[r].size.y;
+            current.push_back({x0, x1, r});
+            return;
+        }
+        current.push_back({x0, x1, rects.size()});
         rects.push_back({{x0, y}, {x1 - x0 + 1, 1}});
-    }
+    });
     return rects;
 }
 

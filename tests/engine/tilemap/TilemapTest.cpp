@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Resources.h"
 #include "engine/tilemap/Grid.h"
@@ -221,4 +224,67 @@ TEST_F(TilemapTest, TemplatesBuildGridsAndMaps) {
     auto* floorMap = board->GetComponentInChildren<Tilemap>();
     ASSERT_TRUE(floorMap);
     ExpectNear(floorMap->CellToWorld({1, 0, 0}), {0.32f, 0, 0});
+}
+
+// Cells on both sides of chunk borders, negative ones included, in a pattern with runs that
+// cross the borders: row runs and single cells read back as written, and after a clear the
+// shifted second pattern shows nothing of the first through the reused chunks.
+TEST_F(TilemapTest, RowRunsAndCellsAcrossChunkBorders) {
+    auto occupied = [](int x, int y) {
+        return (x * 5 + y * 3) % 7 < 4 || y == -17 || (x >= -1 && x <= 16 && y == 15);
+    };
+    for (int round = 0; round < 2; ++round) {
+        map->ClearAllTiles();
+        const int shift = round * 3;
+        for (int x = -40; x < 40; ++x)
+            for (int y = -33; y < 33; ++y)
+                if (occupied(x + shift, y)) map->SetTile({x, y, 0}, floor);
+        std::vector<std::array<int, 3>> expected;
+        size_t cells = 0;
+        for (int y = -33; y < 33; ++y) {
+            for (int x = -40; x < 40; ++x) {
+                if (!occupied(x + shift, y)) continue;
+                ASSERT_TRUE(map->HasTile({x, y, 0}));
+                ++cells;
+                if (!expected.empty() && expected.back()[0] == y && expected.back()[2] == x - 1) {
+                    expected.back()[2] = x;
+                } else {
+                    expected.push_back({y, x, x});
+                }
+            }
+        }
+        std::vector<std::array<int, 3>> runs;
+        map->ForEachRowRun([&](int y, int x0, int x1) { runs.push_back({y, x0, x1}); });
+        EXPECT_EQ(runs, expected);
+        EXPECT_EQ(map->tileCount(), cells);
+        EXPECT_FALSE(map->HasTile({40, 0, 0}));
+        EXPECT_FALSE(map->HasTile({-41, 0, 0}));
+    }
+}
+
+// Each tile is held while a cell shows it, and maps showing many tiles keep each cell's own.
+TEST_F(TilemapTest, TilesAreHeldWhileACellShowsThem) {
+    std::weak_ptr<TileAsset> watched = wall;
+    map->SetTile({0, 0, 0}, wall);
+    map->SetTile({1, 0, 0}, wall);
+    wall.reset();
+    map->SetTile({0, 0, 0}, floor);
+    EXPECT_FALSE(watched.expired()) << "still on (1, 0)";
+    map->SetTile({1, 0, 0}, nullptr);
+    EXPECT_TRUE(watched.expired()) << "the last cell showing it let it go";
+
+    std::vector<std::shared_ptr<TileAsset>> tiles;
+    for (int i = 0; i < 40; ++i) tiles.push_back(std::make_shared<TileAsset>());
+    for (int x = 0; x < 200; ++x) map->SetTile({x, 3, 0}, tiles[static_cast<size_t>(x * 7 % 40)]);
+    for (int x = 0; x < 200; x += 3) map->SetTile({x, 3, 0}, tiles[static_cast<size_t>(x % 40)]);
+    for (int x = 0; x < 200; ++x)
+        ASSERT_EQ(map->GetTile({x, 3, 0}),
+                  tiles[static_cast<size_t>(x % 3 == 0 ? x % 40 : x * 7 % 40)].get())
+            << x;
+    std::weak_ptr<TileAsset> last = tiles.back();
+    tiles.clear();
+    EXPECT_FALSE(last.expired());
+    map->ClearAllTiles();
+    EXPECT_TRUE(last.expired()) << "a clear lets every tile go";
+    EXPECT_EQ(map->GetTile({0, 0, 0}), nullptr);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "core/ObjectPool.h"
+#include "engine/physics/TilemapCollider2D.h"
 #include "game/map/MapFixture.h"
 #include "map/CreateMonsterNode.h"
 #include "map/MapDemo.h"
@@ -17,8 +20,9 @@ using engine::Vec3i;
 using FloorTest = MapFixture;
 
 TEST_F(FloorTest, SeedOneGrowsEighteenAreasInOrderWithTheDoorInTwoTwo) {
-    const std::vector<AreaKey> expected{{3, 3}, {3, 4}, {4, 3}, {3, 2}, {2, 3}, {3, 5}, {4, 4}, {2, 4}, {5, 3},
-                                        {4, 2}, {3, 1}, {2, 2}, {3, 6}, {4, 5}, {5, 4}, {2, 5}, {5, 2}, {2, 6}};
+    const std::vector<AreaKey> expected{{3, 3}, {3, 4}, {4, 3}, {3, 2}, {2, 3}, {3, 5},
+                                        {4, 4}, {2, 4}, {5, 3}, {4, 2}, {3, 1}, {2, 2},
+                                        {3, 6}, {4, 5}, {5, 4}, {2, 5}, {5, 2}, {2, 6}};
     EXPECT_EQ(Generate(1), expected);
     EXPECT_EQ(Door(), AreaKey(2, 2));
     EXPECT_EQ(MapDemo::nodes.size(), expected.size());
@@ -34,9 +38,15 @@ TEST_F(FloorTest, SeedTwoGrowsElevenAreasWithTheDoorInTwoTwo) {
 TEST_F(FloorTest, TheSameSeedGivesTheSameFloorCellForCell) {
     auto snapshot = [this] {
         std::set<std::tuple<int, int, int>> cells;
-        map->tilemap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({0, c.x, c.y}); });
-        map->WallMap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({1, c.x, c.y}); });
-        map->Item->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) { cells.insert({2, c.x, c.y}); });
+        map->tilemap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+            cells.insert({0, c.x, c.y});
+        });
+        map->WallMap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+            cells.insert({1, c.x, c.y});
+        });
+        map->Item->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+            cells.insert({2, c.x, c.y});
+        });
         return cells;
     };
     for (uint32_t seed : {1u, 7u, 123456789u}) {
@@ -46,7 +56,8 @@ TEST_F(FloorTest, TheSameSeedGivesTheSameFloorCellForCell) {
         Generate(seed);
         EXPECT_EQ(snapshot(), first) << "seed " << seed;
         ASSERT_EQ(map->lastAreas().size(), areas.size());
-        for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(map->lastAreas()[i].direction, areas[i].direction);
+        for (size_t i = 0; i < areas.size(); ++i)
+            EXPECT_EQ(map->lastAreas()[i].direction, areas[i].direction);
     }
 }
 
@@ -86,9 +97,12 @@ TEST_F(FloorTest, StartIsAPlainRoomAndTheDoorAreaADoorRoom) {
         for (size_t i = 0; i < map->lastAreas().size(); ++i) {
             const MapDemo::AreaData& a = map->lastAreas()[i];
             const MapDemo::PaintedStyle style = map->lastStyles()[i];
-            if (a.nextStorey) EXPECT_EQ(style, MapDemo::PaintedStyle::DoorRoom);
-            else if (i == 0) EXPECT_EQ(style, MapDemo::PaintedStyle::PlainRoom);
-            else EXPECT_NE(style, MapDemo::PaintedStyle::DoorRoom);
+            if (a.nextStorey)
+                EXPECT_EQ(style, MapDemo::PaintedStyle::DoorRoom);
+            else if (i == 0)
+                EXPECT_EQ(style, MapDemo::PaintedStyle::PlainRoom);
+            else
+                EXPECT_NE(style, MapDemo::PaintedStyle::DoorRoom);
         }
     }
 }
@@ -112,7 +126,8 @@ TEST_F(FloorTest, RegeneratingReusesTheNodesOfThePreviousFloor) {
     Generate(2);
     for (auto& [k, n] : MapDemo::nodes) EXPECT_TRUE(first.count(n.get())) << "a node was made anew";
     size_t active = 0;
-    for (engine::SceneObject* o : Common::ObjectPool::Instance()->ObjectsOf("way_base")) active += o->activeInHierarchy();
+    for (engine::SceneObject* o : Common::ObjectPool::Instance()->ObjectsOf("way_base"))
+        active += o->activeInHierarchy();
     EXPECT_EQ(active, 11u);
 }
 
@@ -134,16 +149,19 @@ TEST_F(FloorTest, ClearAndRegenerateLeaveOnlyTheCurrentFloorActive) {
                 points += a.nodeBase->monsters.size();
             }
             EXPECT_EQ(active("way_base"), map->lastAreas().size()) << "seed " << seed;
-            EXPECT_EQ(active("way_0") + active("way_1") + active("way_2") + active("way_3"), connectors);
+            EXPECT_EQ(active("way_0") + active("way_1") + active("way_2") + active("way_3"),
+                      connectors);
             EXPECT_EQ(active("MonsterNode"), points) << "seed " << seed;
             EXPECT_EQ(active("Door"), 1u) << "seed " << seed;
         }
         map->Clear();
         EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
-        for (const char* key : {"way_base", "way_0", "way_1", "way_2", "way_3", "MonsterNode", "Door"})
+        for (const char* key :
+             {"way_base", "way_0", "way_1", "way_2", "way_3", "MonsterNode", "Door"})
             EXPECT_EQ(active(key), 0u) << key;
         size_t made = 0;
-        for (const char* key : {"way_base", "MonsterNode", "Door"}) made += pool->ObjectsOf(key).size();
+        for (const char* key : {"way_base", "MonsterNode", "Door"})
+            made += pool->ObjectsOf(key).size();
         if (cycle == 0) madeAfterFirstCycle = made;
         EXPECT_EQ(made, madeAfterFirstCycle) << "later cycles reuse the pooled objects";
     }
@@ -165,7 +183,8 @@ TEST_F(FloorTest, WallsSurroundTheFloorAndSpawnPointsStandOnFloor) {
         for (CreateMonsterNode* p : weak->monsters) {
             ++points;
             EXPECT_EQ(p->Parent, weak.get());
-            EXPECT_TRUE(map->tilemap->HasTile(map->tilemap->WorldToCell(p->transform().position() + engine::Vec3(0.08f, 0.08f, 0))));
+            EXPECT_TRUE(map->tilemap->HasTile(map->tilemap->WorldToCell(
+                p->transform().position() + engine::Vec3(0.08f, 0.08f, 0))));
         }
     }
     EXPECT_GT(points, 0u);
@@ -180,7 +199,9 @@ TEST_F(FloorTest, ConnectorsOnlyBetweenLinkedAreasOnePerSide) {
             NodeBase* node = a.nodeBase;
             size_t connectorChildren = 0;
             for (engine::Transform* t : node->transform().children())
-                if (t->sceneObject().activeInHierarchy() && t->sceneObject().GetComponent<NodeWay>()) ++connectorChildren;
+                if (t->sceneObject().activeInHierarchy() &&
+                    t->sceneObject().GetComponent<NodeWay>())
+                    ++connectorChildren;
             size_t linked = 0;
             for (int i = 0; i < 4; ++i) {
                 const Vec2i o = MapDemo::kSideOffsets[i];
@@ -268,7 +289,8 @@ TEST_F(FloorTest, TileKeysCollideOnTallBoundsAndOutsideThem) {
 }
 
 TEST_F(FloorTest, PlainRoomHas121CellsPlusSixPerOpenSide) {
-    const std::array<std::array<int, 4>, 4> cases{{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}}};
+    const std::array<std::array<int, 4>, 4> cases{
+        {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}}};
     for (const auto& sides : cases) {
         map->tilemap->ClearAllTiles();
         map->randomStyle_1(Area(3, 3, sides));
@@ -337,13 +359,16 @@ TEST_F(FloorTest, CavesJoinTheirSidesWithoutTwoByTwoBlocks) {
         map->randomStyle_2(Area(4, 3, sides));
         const Vec2i c{15, 0};
         const size_t painted = map->tilemap->tileCount() - 2;
-        if (painted == 121 + 24 && map->tilemap->HasTile({c.x, c.y, 0}) && map->tilemap->HasTile({c.x + 5, c.y + 5, 0})) {
+        if (painted == 121 + 24 && map->tilemap->HasTile({c.x, c.y, 0}) &&
+            map->tilemap->HasTile({c.x + 5, c.y + 5, 0})) {
             ++fallbacks;
             continue;
         }
         ++caves;
         EXPECT_FALSE(HasBlock(*map, c)) << "seed " << seed;
-        EXPECT_TRUE(Joined(*map, c, {{c.x, c.y + 7}, {c.x + 7, c.y}, {c.x, c.y - 7}, {c.x - 7, c.y}})) << "seed " << seed;
+        EXPECT_TRUE(
+            Joined(*map, c, {{c.x, c.y + 7}, {c.x + 7, c.y}, {c.x, c.y - 7}, {c.x - 7, c.y}}))
+            << "seed " << seed;
     }
     EXPECT_GT(caves, 0);
     (void)fallbacks;
@@ -357,8 +382,148 @@ TEST_F(FloorTest, ACaveWithOneOpenSideNeverFallsBackToTheRoom) {
         map->random = XorShiftRandom(seed);
         map->randomStyle_2(Area(4, 3, {0, 1, 0, 0}));
         EXPECT_FALSE(HasBlock(*map, {15, 0})) << "seed " << seed;
-        for (int dy : {-1, 0, 1}) EXPECT_TRUE(map->tilemap->HasTile({15 + 7, dy, 0})) << "seed " << seed;
+        for (int dy : {-1, 0, 1})
+            EXPECT_TRUE(map->tilemap->HasTile({15 + 7, dy, 0})) << "seed " << seed;
         EXPECT_FALSE(map->tilemap->HasTile({15, 7, 0}));
+    }
+}
+
+// The cave painting told step by step: a map from cell key to the first cell filed under it,
+// enumerated in the order keys were added. Returns the cells painted and leaves `random` where
+// the painting leaves it.
+std::set<std::pair<int, int>> PaintCaveByReference(const MapDemo& map, Vec2i c,
+                                                   std::array<int, 4> sides,
+                                                   XorShiftRandom& random) {
+    auto key = [&](int x, int y) { return map.GetTileID({x, y, 0}); };
+    const Vec2i across[4] = {{1, 0}, {0, 1}, {1, 0}, {0, 1}};
+    std::set<std::pair<int, int>> painted;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::map<int, Vec2i> cave;
+        std::vector<int> order;
+        auto add = [&](int x, int y) {
+            if (cave.emplace(key(x, y), Vec2i{x, y}).second) order.push_back(key(x, y));
+        };
+        auto holds = [&](int x, int y) { return cave.count(key(x, y)) != 0; };
+        for (int side = 0; side < 4; ++side) {
+            if (sides[side] <= 0) continue;
+            const Vec2i mid = c + MapDemo::kSideOffsets[side] * 7;
+            for (int a : {0, 1, -1}) add(mid.x + a * across[side].x, mid.y + a * across[side].y);
+        }
+        for (int pass = 0; pass < 10; ++pass)
+            for (int u = c.x - 6; u <= c.x + 6; ++u)
+                for (int v = c.y - 6; v <= c.y + 6; ++v) {
+                    if (holds(u, v)) continue;
+                    if (holds(u, v + 1) && holds(u + 1, v + 1) && holds(u + 1, v)) continue;
+                    if (holds(u + 1, v) && holds(u + 1, v - 1) && holds(u, v - 1)) continue;
+                    if (holds(u, v - 1) && holds(u - 1, v - 1) && holds(u - 1, v)) continue;
+                    if (holds(u - 1, v) && holds(u - 1, v + 1) && holds(u, v + 1)) continue;
+                    if (random.NextFloat() < 0.2f) add(u, v);
+                }
+        std::vector<Vec2i> doors;
+        for (int side = 0; side < 4; ++side)
+            if (sides[side] > 0) doors.push_back(c + MapDemo::kSideOffsets[side] * 7);
+        bool joined = doors.size() < 2;
+        if (!joined) {
+            const Vec2i first = doors.front();
+            doors.erase(doors.begin());
+            std::set<int> visited{key(first.x, first.y)};
+            std::vector<int> work{key(first.x, first.y)};
+            while (!work.empty() && !joined) {
+                const int k = work.back();
+                work.pop_back();
+                const Vec2i cell = cave.count(k) ? cave.at(k) : first;
+                doors.erase(std::remove(doors.begin(), doors.end(), cell), doors.end());
+                if (doors.empty()) {
+                    joined = true;
+                    break;
+                }
+                for (const Vec2i& o : MapDemo::kSideOffsets) {
+                    const Vec2i n = cell + o;
+                    if (!holds(n.x, n.y) || visited.count(key(n.x, n.y))) continue;
+                    if (std::abs(n.x - c.x) > 7 || std::abs(n.y - c.y) > 7) continue;
+                    visited.insert(key(n.x, n.y));
+                    work.push_back(key(n.x, n.y));
+                }
+            }
+        }
+        if (joined) {
+            for (int k : order) painted.insert({cave.at(k).x, cave.at(k).y});
+            return painted;
+        }
+    }
+    for (int i = -5; i <= 5; ++i)
+        for (int j = -5; j <= 5; ++j) painted.insert({c.x + i, c.y + j});
+    for (int side = 0; side < 4; ++side) {
+        if (sides[side] <= 0) continue;
+        for (int along = 6; along <= 7; ++along)
+            for (int a = -1; a <= 1; ++a) {
+                const Vec2i cell = c + MapDemo::kSideOffsets[side] * along + across[side] * a;
+                painted.insert({cell.x, cell.y});
+            }
+    }
+    return painted;
+}
+
+// Narrow floor maps fold the keys of a cave's cells together (a cell outside the bounds shares
+// its key with one inside): the painting must fold them exactly as the keys do, draw for draw.
+TEST_F(FloorTest, CavesMatchTheStepByStepPaintingWhereKeysFold) {
+    const std::array<std::array<int, 4>, 4> sideSets{
+        {{1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 0, 0}, {1, 1, 0, 1}}};
+    for (int width : {1, 4, 11, 16, 17, 30, 200}) {
+        for (const auto& sides : sideSets) {
+            for (uint32_t seed = 1; seed <= 12; ++seed) {
+                map->tilemap->ClearAllTiles();
+                // Bounds of the given width that leave the cave at (15, 0) mostly outside.
+                map->tilemap->SetTile({-3, -20, 0}, map->tileBase);
+                map->tilemap->SetTile({-3 + width - 1, 25, 0}, map->tileBase);
+                std::set<std::pair<int, int>> expected{{-3, -20}, {-3 + width - 1, 25}};
+                XorShiftRandom reference(seed);
+                for (const auto& cell : PaintCaveByReference(*map, {15, 0}, sides, reference))
+                    expected.insert(cell);
+                map->random = XorShiftRandom(seed);
+                map->randomStyle_2(Area(4, 3, sides));
+                std::set<std::pair<int, int>> painted;
+                map->tilemap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+                    painted.insert({c.x, c.y});
+                });
+                ASSERT_EQ(painted, expected) << "width " << width << ", seed " << seed << ", sides "
+                                             << sides[0] << sides[1] << sides[2] << sides[3];
+                ASSERT_EQ(map->random.state, reference.state)
+                    << "width " << width << ", seed " << seed;
+            }
+        }
+    }
+}
+
+// The wall collider's rectangles on shipped floors, in order, against the plain merge: every
+// cell sorted by row, a run extending the rectangle its same run ended in the row below.
+TEST_F(FloorTest, WallRectanglesMatchThePlainMergeOnShippedFloors) {
+    for (uint32_t seed : {1u, 2u, 3u, 8u, 77u, 4242u}) {
+        Generate(seed);
+        std::vector<Vec2i> cells;
+        map->WallMap->ForEachTile([&](const Vec3i& c, const engine::TileAsset&) {
+            cells.push_back({c.x, c.y});
+        });
+        std::sort(cells.begin(), cells.end(),
+                  [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        std::vector<engine::CellRect> expected;
+        std::map<std::pair<int, int>, size_t> lastOfRun;
+        for (size_t i = 0; i < cells.size();) {
+            const int y = cells[i].y, x0 = cells[i].x;
+            int x1 = x0;
+            for (++i; i < cells.size() && cells[i].y == y && cells[i].x == x1 + 1; ++i)
+                x1 = cells[i].x;
+            auto it = lastOfRun.find({x0, x1});
+            if (it != lastOfRun.end() &&
+                expected[it->second].min.y + expected[it->second].size.y == y) {
+                ++expected[it->second].size.y;
+                continue;
+            }
+            lastOfRun[{x0, x1}] = expected.size();
+            expected.push_back({{x0, y}, {x1 - x0 + 1, 1}});
+        }
+        EXPECT_EQ(engine::TilemapCollider2D::MergeCells(*map->WallMap), expected)
+            << "seed " << seed;
     }
 }
 
