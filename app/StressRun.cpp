@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 #include "ai/EnemyKinds.h"
 #include "app/HeapCount.h"
@@ -49,19 +51,29 @@ std::string CheckStressText(const std::string& text) {
 
 std::optional<StressCrowd> ParseStress(const std::string& text) {
     int values[3] = {0, 0, 0};
-    size_t at = 0;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
     for (int i = 0; i < 3; ++i) {
-        const size_t end = i < 2 ? text.find(',', at) : text.size();
-        if (end == std::string::npos) return std::nullopt;
-        const std::string part = text.substr(at, end - at);
-        if (part.empty() || part.size() > 6 ||
-            part.find_first_not_of("0123456789") != std::string::npos)
-            return std::nullopt;
-        values[i] = std::atoi(part.c_str());
-        if (values[i] > kMaxStressCount) return std::nullopt;
-        at = end + 1;
+        if (at == end || *at < '0' || *at > '9') return std::nullopt;
+        const auto [next, ec] = std::from_chars(at, end, values[i]);
+        if (ec != std::errc() || values[i] > kMaxStressCount) return std::nullopt;
+        at = next;
+        if (i < 2) {
+            if (at == end || *at != ',') return std::nullopt;
+            ++at;
+        }
     }
+    if (at != end) return std::nullopt;
     return StressCrowd{values[0], values[1], values[2]};
+}
+
+std::string StressOptionsProblem(bool given, const std::string& text, bool spread, bool otherMode) {
+    if (!given) return spread ? "--stress-spread goes with --stress" : "";
+    if (!ParseStress(text)) return "--stress " + CheckStressText(text);
+    if (otherMode)
+        return "--stress runs its own crowd; it cannot be combined with --autoplay, --record, "
+               "--replay or --screenshot";
+    return {};
 }
 
 int StressDriver::CountActive(const engine::Transform* node) {
@@ -127,8 +139,10 @@ bool StressDriver::Start(const StressCrowd& crowd, bool spread, uint32_t seed, s
                                       cells_.size());
 
     for (int i = 4; i <= 15; ++i)
-        if (auto asset = CharacterAttributes::Load(fmt::format("CharacterAttributes_{}", i)))
+        if (auto asset = CharacterAttributes::Load(fmt::format("CharacterAttributes_{}", i))) {
+            enemyTemplates_.emplace_back(AI::SFM::EnemyTemplateFor(*asset));
             enemyAssets_.push_back(std::move(asset));
+        }
     if (crowd_.enemies > 0 && enemyAssets_.empty())
         return fail("no enemy attribute asset loads (see the errors above)");
     auto record = ResourceManager::Load<SkillData>(kBoltRecord);
@@ -167,12 +181,12 @@ void StressDriver::KeepPlayer() {
 }
 
 void StressDriver::SpawnEnemy() {
-    const auto& asset =
-        enemyAssets_[static_cast<size_t>(random_.NextInt(static_cast<int>(enemyAssets_.size())))];
+    const auto pick = static_cast<size_t>(random_.NextInt(static_cast<int>(enemyAssets_.size())));
+    const auto& asset = enemyAssets_[pick];
     CreateMonsterNode* point = area_->monsters.empty() ? nullptr : area_->monsters.front();
     if (!point) return;
     IMonster* enemy = area_->CreateMonster(point, GameManager::ScaledEnemyAttributes(*asset, 0),
-                                           AI::SFM::EnemyTemplateFor(*asset));
+                                           enemyTemplates_[pick]);
     if (!enemy) return;
     enemy->GetSceneObject().transform().SetPosition(RandomPoint());
 }

@@ -34,6 +34,9 @@ constexpr int kMaxStressCount = 100000;
 std::string CheckStressText(const std::string& text);
 // The crowd of an accepted text; none otherwise.
 std::optional<StressCrowd> ParseStress(const std::string& text);
+// Why the stress options cannot run as given ("" when they can): `given` is whether --stress
+// was on the command line, `otherMode` whether a bot, recording, replay or screenshot was asked.
+std::string StressOptionsProblem(bool given, const std::string& text, bool spread, bool otherMode);
 
 // Keeps a crowd of real game objects alive on a real floor: enemies from the templates and
 // attribute assets the wave spawner uses (each with its state machine), the player's bolts
@@ -78,6 +81,8 @@ private:
     engine::Transform* bulletNode_ = nullptr;
     engine::Transform* coinNode_ = nullptr;
     std::vector<std::shared_ptr<CharacterAttributes>> enemyAssets_;
+    // The template of each asset, as the pool's key (made once, not per spawn).
+    std::vector<std::string> enemyTemplates_;
     std::shared_ptr<SkillData> bolt_;
     std::string boltKey_;
     std::string coinKey_ = "Coin";

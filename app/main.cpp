@@ -199,11 +199,9 @@ int main(int argc, char** argv) {
                  "A bot plays through injected input (headless or in the window)");
     cli.add_option("--record", o.record, "Write the run's inputs to this file (a replay)");
     cli.add_option("--replay", o.replay, "Play a recorded run back (headless or in the window)");
-    cli.add_option(
-           "--stress", o.stress,
-           "Headless: keep ENEMIES,BULLETS,COINS alive in the player's room and print frame "
-           "times and allocations per frame")
-        ->check(CLI::Validator(CheckStressText, "ENEMIES,BULLETS,COINS"));
+    cli.add_option("--stress", o.stress,
+                   "Headless: keep ENEMIES,BULLETS,COINS alive in the player's room and print "
+                   "frame times and allocations per frame");
     cli.add_flag("--stress-spread", o.stressSpread,
                  "With --stress: spread the crowd over the whole floor instead of one room");
     CLI11_PARSE(cli, argc, argv);
@@ -229,15 +227,11 @@ int main(int argc, char** argv) {
         o.seed = replay->seed;
         if (cli.count("--seconds") == 0) o.seconds = replay->seconds;
     }
-    if (!o.stress.empty() &&
-        (o.autoplay || !o.record.empty() || !o.replay.empty() || !o.screenshot.empty())) {
-        fmt::print(stderr,
-                   "lanternfall: --stress runs its own crowd; it cannot be combined with "
-                   "--autoplay, --record, --replay or --screenshot\n");
-        return 2;
-    }
-    if (o.stressSpread && o.stress.empty()) {
-        fmt::print(stderr, "lanternfall: --stress-spread goes with --stress\n");
+    if (const std::string why = StressOptionsProblem(
+            cli.count("--stress") != 0, o.stress, o.stressSpread,
+            o.autoplay || !o.record.empty() || !o.replay.empty() || !o.screenshot.empty());
+        !why.empty()) {
+        fmt::print(stderr, "lanternfall: {}\n", why);
         return 2;
     }
     // The same floor and crowd on every stress run unless a seed says otherwise.

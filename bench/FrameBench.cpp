@@ -97,12 +97,10 @@ void BM_FrameCrowd(benchmark::State& state) {
     state.counters["max_allocs"] = static_cast<double>(f.maxAllocs);
     state.counters["enemies"] = enemies;
 }
-BENCHMARK(BM_FrameCrowd)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Iterations(200)
-    ->Unit(benchmark::kMillisecond);
+// Fewer frames for the larger crowds, whose frames are long; enough for a p99 each.
+BENCHMARK(BM_FrameCrowd)->Arg(500)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCrowd)->Arg(2000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCrowd)->Arg(5000)->Iterations(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCrowd)->Arg(10000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
