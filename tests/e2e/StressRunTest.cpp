@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The line of the output that starts with `start`, or "".
+std::string Line(const std::string& output, const std::string& start) {
+    const size_t at = output.find(start);
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+// Whether `label` is in the line and a number follows it.
+bool HasNumberAfter(const std::string& line, const std::string& label) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) return false;
+    const char* begin = line.c_str() + at + label.size();
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    return end != begin;
+}
 
 class StressRunTest : public ::testing::Test {
 protected:
@@ -45,17 +62,17 @@ TEST_F(StressRunTest, KeepsItsCrowdAndPrintsItsFigures) {
         EXPECT_NE(r.output.find("stress: 30 frames measured after 120 warm-up frames"),
                   std::string::npos)
             << r.output;
-        EXPECT_TRUE(std::regex_search(
-            r.output, std::regex(R"(frame time \(wall clock\): median [0-9.]+ ms, p99 [0-9.]+ ms, )"
-                                 R"(max [0-9.]+ ms)")))
+        const std::string times = Line(r.output, "frame time (wall clock): ");
+        EXPECT_TRUE(HasNumberAfter(times, "median ") && HasNumberAfter(times, " ms, p99 ") &&
+                    HasNumberAfter(times, " ms, max "))
             << r.output;
-        EXPECT_TRUE(std::regex_search(
-            r.output,
-            std::regex(R"(allocations per frame: (mean [0-9.]+, max [0-9]+|not counted))")))
+        const std::string allocs = Line(r.output, "allocations per frame: ");
+        EXPECT_TRUE((HasNumberAfter(allocs, "mean ") && HasNumberAfter(allocs, ", max ")) ||
+                    allocs.find("not counted") != std::string::npos)
             << r.output;
         // Dead enemies and used-up bullets and coins were replaced; the player lived.
         EXPECT_NE(r.output.find("at the end 40 enemies, "), std::string::npos) << r.output;
-        EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(, 10 coins live)"))) << r.output;
+        EXPECT_NE(r.output.find(", 10 coins live"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
     }
 }
