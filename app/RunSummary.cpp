@@ -54,13 +54,15 @@ std::string StateDigest() {
     return fmt::format("{:016x}", h);
 }
 
-std::string FrameTimes::Text() const {
-    if (samples_.empty()) return "frame time: no frames";
+double FrameTimes::Quantile(double q) const {
+    if (samples_.empty()) return 0;
     std::vector<double> sorted = samples_;
     std::sort(sorted.begin(), sorted.end());
-    auto at = [&](double q) {
-        return sorted[static_cast<size_t>(std::floor(q * static_cast<double>(sorted.size() - 1)))];
-    };
+    return sorted[static_cast<size_t>(std::floor(q * static_cast<double>(sorted.size() - 1)))];
+}
+
+std::string FrameTimes::Text() const {
+    if (samples_.empty()) return "frame time: no frames";
     return fmt::format("frame time (wall clock): median {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms",
-                       at(0.5) * 1000, at(0.99) * 1000, sorted.back() * 1000);
+                       Quantile(0.5) * 1000, Quantile(0.99) * 1000, Quantile(1.0) * 1000);
 }

@@ -15,6 +15,9 @@ std::string StateDigest();
 class FrameTimes {
 public:
     void Add(double seconds) { samples_.push_back(seconds); }
+    void Reserve(size_t frames) { samples_.reserve(frames); }
+    // The sample at quantile q (0 the shortest, 1 the longest) in seconds; 0 without samples.
+    double Quantile(double q) const;
     // "frame time: median X ms, p99 Y ms, max Z ms".
     std::string Text() const;
 

@@ -14,6 +14,7 @@
 #include "app/PageStatus.h"
 #include "app/RunDriver.h"
 #include "app/RunSummary.h"
+#include "app/StressRun.h"
 #include "core/PlayerSettings.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -56,6 +57,8 @@ struct Options {
     bool autoplay = false;
     std::string record;
     std::string replay;
+    std::string stress;
+    bool stressSpread = false;
 };
 
 // Frames between two state digests of a recording.
@@ -198,6 +201,11 @@ int main(int argc, char** argv) {
                  "A bot plays through injected input (headless or in the window)");
     cli.add_option("--record", o.record, "Write the run's inputs to this file (a replay)");
     cli.add_option("--replay", o.replay, "Play a recorded run back (headless or in the window)");
+    cli.add_option("--stress", o.stress,
+                   "Headless: keep ENEMIES,BULLETS,COINS alive in the player's room and print "
+                   "frame times and allocations per frame");
+    cli.add_flag("--stress-spread", o.stressSpread,
+                 "With --stress: spread the crowd over the whole floor instead of one room");
     CLI11_PARSE(cli, argc, argv);
     if (!o.replay.empty() && (o.autoplay || !o.record.empty())) {
         fmt::print(stderr,
@@ -220,6 +228,18 @@ int main(int argc, char** argv) {
         }
         o.seed = replay->seed;
         if (cli.count("--seconds") == 0) o.seconds = replay->seconds;
+    }
+    if (const std::string why = StressOptionsProblem(
+            cli.count("--stress") != 0, o.stress, o.stressSpread,
+            o.autoplay || !o.record.empty() || !o.replay.empty() || !o.screenshot.empty());
+        !why.empty()) {
+        fmt::print(stderr, "lanternfall: {}\n", why);
+        return 2;
+    }
+    // The same floor and crowd on every stress run unless a seed says otherwise.
+    if (!o.stress.empty()) {
+        o.headless = true;
+        if (!o.seed) o.seed = 1;
     }
     // A recording replays exactly only from a known seed.
     if (!o.record.empty() && !o.seed) o.seed = 1;
@@ -285,6 +305,11 @@ int main(int argc, char** argv) {
     if (replay)
         scene.GetSystem<engine::Input>().SetBackend(std::make_unique<ReplayBackend>(*replay));
 
+    if (!o.stress.empty()) {
+        const int result = RunStress(loop, *ParseStress(o.stress), o.stressSpread, o.seconds,
+                                     o.seed.value_or(1), kHeadlessFrameTime);
+        return ReportErrors(*counter) && result == 0 ? 1 : result;
+    }
     if (o.headless) {
         const float frameTime = replay ? replay->frameTime : kHeadlessFrameTime;
         const int result = RunHeadless(loop, o, replay ? &*replay : nullptr,

@@ -50,8 +50,11 @@ void TestAnimation::Init(engine::Animator* animator, AnimationController* animat
             animationController ? animationController->sceneObject().name() : std::string("?"));
         return;
     }
-    _animationClips.clear();
-    LoadAnimations();
+    if (!clipsFrom_ || _animator->controller != clipsFrom_) {
+        _animationClips.clear();
+        LoadAnimations();
+        clipsFrom_ = _animator->controller;
+    }
     _initialized = true;
 }
 

@@ -47,6 +47,9 @@ private:
     bool _loopDelayRunning = false;
     engine::Animator* _animator = nullptr;
     std::map<CharacterStatus, const engine::AnimationClip*> _animationClips;
+    // The controller _animationClips was read from (held, so its clips stay), so that a pooled
+    // character set up again with the same one keeps the table instead of rebuilding it.
+    std::shared_ptr<const engine::AnimatorController> clipsFrom_;
     std::string _enabledParam;
     bool _initialized = false;
 };

@@ -16,13 +16,13 @@
 #include "characters/MovementController.h"
 #include "core/ComponentByName.h"
 #include "core/GameEvents.h"
-#include "core/RunStats.h"
 #include "core/GlobalSetting.h"
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/IFormService.h"
 #include "core/ObjectPool.h"
 #include "core/PlayerSettings.h"
+#include "core/RunStats.h"
 #include "core/event_manager.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -186,7 +186,8 @@ void Player::SetExp(float value) {
     const float now = std::max(value, 0.0f);
     Dispatch(GameEvents::Exp,
              Bar{static_cast<float>(CharacterAttributes::GetLevelExp(level)), now});
-    Dispatch(GameEvents::Level, fmt::format("当前等级:{}", level));
+    *std::any_cast<std::string>(&levelHeld_) = fmt::format("当前等级:{}", level);
+    DispatchHeld(GameEvents::Level, levelHeld_);
     a.Exp = now;
 }
 
@@ -242,11 +243,11 @@ engine::Routine Player::HitFlash() {
     if (!flashing_) flashBase_ = sprite->color;
     flashing_ = true;
     engine::Tweens::Kill(*sprite);
-    const engine::Color base = flashBase_;
-    engine::Weak<engine::SpriteRenderer> weak(sprite);
-    engine::Tweens::Color(*sprite, {1, 1, 1, 1}, 0.1f).OnComplete([this, weak, base] {
-        if (engine::SpriteRenderer* s = weak.get())
-            engine::Tweens::Color(*s, base, 0.1f).OnComplete([this] { flashing_ = false; });
+    // A tween completes only while its renderer lives, and flashBase_ stays while a flash is
+    // under way (a new hit kills the old tweens), so the callback holds just two pointers,
+    // small enough to need no heap block.
+    engine::Tweens::Color(*sprite, {1, 1, 1, 1}, 0.1f).OnComplete([this, sprite] {
+        engine::Tweens::Color(*sprite, flashBase_, 0.1f).OnComplete([this] { flashing_ = false; });
     });
     co_await engine::WaitForSeconds{0.2f};
 }

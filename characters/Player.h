@@ -118,6 +118,8 @@ private:
     // The hit flash is under way; flashBase_ is the colour it returns to.
     bool flashing_ = false;
     engine::Color flashBase_{1, 1, 1, 1};
+    // The "Level" payload, refreshed in place, so a coin's event allocates nothing.
+    std::any levelHeld_{std::string()};
     // Scratch list for the pick-up query, kept so the frame step allocates nothing.
     std::vector<engine::Collider*> coinHits_;
 };

@@ -14,11 +14,11 @@
 #include "core/ComponentByName.h"
 #include "core/GameEvents.h"
 #include "core/GlobalSetting.h"
-#include "core/RunStats.h"
 #include "core/IDFactory.h"
 #include "core/IDHolder.h"
 #include "core/ObjectPool.h"
 #include "core/PlayerSettings.h"
+#include "core/RunStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
@@ -165,9 +165,10 @@ engine::Routine TestEnemy::HitFlash() {
         engine::Log::Warning("没有找到SpriteRenderer组件！");
         co_return;
     }
-    engine::Weak<engine::SpriteRenderer> weak(sprite);
-    engine::Tweens::Color(*sprite, {1, 0, 0, 1}, 0.1f).OnComplete([weak] {
-        if (engine::SpriteRenderer* s = weak.get()) engine::Tweens::Color(*s, {0, 0, 0, 1}, 0.1f);
+    // A tween completes only while its renderer lives, so the callback may hold it plainly
+    // (small enough for the callback to need no heap block).
+    engine::Tweens::Color(*sprite, {1, 0, 0, 1}, 0.1f).OnComplete([sprite] {
+        engine::Tweens::Color(*sprite, {0, 0, 0, 1}, 0.1f);
     });
     co_await engine::WaitForSeconds{0.2f};
 }

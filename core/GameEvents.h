@@ -48,6 +48,15 @@ template <class P>
 void Dispatch(GameEvent<P> event, const P& payload) {
     event_manager::Instance()->dispatch_event(std::string(event.name), std::any(payload));
 }
+// Raises a typed event with a payload the caller keeps in `held` (a P), so raising a text again
+// copies nothing into a new any.
+template <class P>
+void DispatchHeld(GameEvent<P> event, const std::any& held) {
+    if (!std::any_cast<P>(&held))
+        throw std::invalid_argument("event \"" + std::string(event.name) +
+                                    "\" raised with a payload of another type");
+    event_manager::Instance()->dispatch_event(std::string(event.name), held);
+}
 inline void Dispatch(GameEvent<NoPayload> event) {
     event_manager::Instance()->dispatch_event(std::string(event.name));
 }

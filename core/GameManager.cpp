@@ -162,8 +162,9 @@ void GameManager::OnUpdate() {
     if (whole != timeSeconds_) {
         timeSeconds_ = whole;
         timeText_ = GetTime(gameDurationTime);
+        *std::any_cast<std::string>(&timeHeld_) = timeText_;
     }
-    Dispatch(GameEvents::Time, timeText_);
+    DispatchHeld(GameEvents::Time, timeHeld_);
     CreateMosterOnPlayerNode();
 }
 

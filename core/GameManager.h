@@ -76,5 +76,7 @@ protected:
 private:
     void SpawnWave(float t, float dt);
     std::string timeText_;
+    // The "Time" payload, refreshed in place, so the per-frame event allocates nothing.
+    std::any timeHeld_{std::string()};
     long long timeSeconds_ = -1;
 };

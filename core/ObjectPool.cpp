@@ -1,5 +1,7 @@
 #include "core/ObjectPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "config/ResourceManager.h"
@@ -12,7 +14,9 @@ namespace Common {
 
 ENGINE_REGISTER_COMPONENT(ObjectPool, "Common.ObjectPool");
 
-ObjectPool::~ObjectPool() { StopObserving(); }
+ObjectPool::~ObjectPool() {
+    StopObserving();
+}
 
 void ObjectPool::Init() {
     StopObserving();
@@ -20,7 +24,9 @@ void ObjectPool::Init() {
     slots_.clear();
 }
 
-void ObjectPool::OnDestroy() { StopObserving(); }
+void ObjectPool::OnDestroy() {
+    StopObserving();
+}
 
 void ObjectPool::StopObserving() {
     for (auto& [key, list] : cache)
@@ -29,25 +35,31 @@ void ObjectPool::StopObserving() {
                 o->SetActivationObserver(nullptr);
 }
 
-engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos, engine::Vec3 rotate,
-                                              engine::Transform* parent) {
-    std::shared_ptr<engine::ObjectTemplate> prefab = ResourceManager::Load<engine::ObjectTemplate>(key);
+engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos,
+                                              engine::Vec3 rotate, engine::Transform* parent) {
+    std::shared_ptr<engine::ObjectTemplate> prefab =
+        ResourceManager::Load<engine::ObjectTemplate>(key);
     return CreateObject(key, prefab.get(), pos, rotate, parent);
 }
 
-engine::SceneObject* ObjectPool::CreateObject(const std::string& key, const engine::ObjectTemplate* prefab,
-                                              engine::Vec3 pos, engine::Vec3 rotate, engine::Transform* parent) {
+engine::SceneObject* ObjectPool::CreateObject(const std::string& key,
+                                              const engine::ObjectTemplate* prefab,
+                                              engine::Vec3 pos, engine::Vec3 rotate,
+                                              engine::Transform* parent) {
     engine::SceneObject* go = FindUsableObject(key);
     if (!go) {
-        if (!prefab) throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
+        if (!prefab)
+            throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
         go = prefab->Instantiate(nullptr);
         Track(ListOf(key), *go);
     }
     engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
     go->transform().SetParent(battle, false);
     if (parent) TransformExtensions::SetToParentWithSameGlobalScale(go->transform(), parent);
-    if (engine::IsZero(pos) && engine::IsZero(rotate)) go->SetActive(true);
-    else UseObject(pos, rotate, go);
+    if (engine::IsZero(pos) && engine::IsZero(rotate))
+        go->SetActive(true);
+    else
+        UseObject(pos, rotate, go);
     go->transform().SetLocalScale({1, 1, 1});
     return go;
 }
@@ -57,11 +69,11 @@ engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
     if (it == cache.end()) return nullptr;
     KeyList& list = *it->second;
     while (!list.free.empty()) {
-        const size_t index = *list.free.begin();
+        const size_t index = list.free.smallest();
         engine::SceneObject* o = list.objects[index].get();
         if (o && !o->destroyPending() && !o->activeInHierarchy()) return o;
         // Destroyed by someone else, or reported out of order: not free.
-        list.free.erase(list.free.begin());
+        list.free.erase(index);
     }
     return nullptr;
 }
@@ -122,8 +134,34 @@ void ObjectPool::OnActiveInHierarchyChanged(engine::SceneObject& object, bool ac
     auto it = slots_.find(&object);
     if (it == slots_.end()) return;
     const Slot& slot = it->second;
-    if (active) slot.list->free.erase(slot.index);
-    else slot.list->free.insert(slot.index);
+    if (active)
+        slot.list->free.erase(slot.index);
+    else
+        slot.list->free.insert(slot.index);
+}
+
+void ObjectPool::IndexSet::insert(size_t i) {
+    const size_t word = i / 64;
+    if (word >= words_.size()) words_.resize(word + 1, 0);
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    if (words_[word] & bit) return;
+    words_[word] |= bit;
+    ++count_;
+    lowest_ = std::min(lowest_, word);
+}
+
+void ObjectPool::IndexSet::erase(size_t i) {
+    const size_t word = i / 64;
+    if (word >= words_.size()) return;
+    const uint64_t bit = uint64_t{1} << (i % 64);
+    if (!(words_[word] & bit)) return;
+    words_[word] &= ~bit;
+    --count_;
+}
+
+size_t ObjectPool::IndexSet::smallest() const {
+    while (lowest_ < words_.size() && words_[lowest_] == 0) ++lowest_;
+    return lowest_ * 64 + static_cast<size_t>(std::countr_zero(words_[lowest_]));
 }
 
 ObjectPool::KeyList& ObjectPool::ListOf(const std::string& key) {

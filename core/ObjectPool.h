@@ -1,6 +1,6 @@
 #pragma once
+#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,7 +33,8 @@ public:
                                       engine::Transform* parent = nullptr);
     // As above with the template to clone when no free object exists.
     engine::SceneObject* CreateObject(const std::string& key, const engine::ObjectTemplate* prefab,
-                                      engine::Vec3 pos, engine::Vec3 rotate, engine::Transform* parent = nullptr);
+                                      engine::Vec3 pos, engine::Vec3 rotate,
+                                      engine::Transform* parent = nullptr);
     // The first inactive object of the key in creation order, or nullptr.
     engine::SceneObject* FindUsableObject(const std::string& key);
     // Sets the world position (z = 0) and Euler angles, activates, then tells IResetable parts.
@@ -52,10 +53,26 @@ public:
     void OnActiveInHierarchyChanged(engine::SceneObject& object, bool active) override;
 
 private:
+    // A set of indices as bits, so that collecting and reusing objects allocates nothing
+    // once the key's list has reached its size.
+    class IndexSet {
+    public:
+        void insert(size_t i);
+        void erase(size_t i);
+        bool empty() const { return count_ == 0; }
+        // The smallest index in the set; only when not empty.
+        size_t smallest() const;
+
+    private:
+        std::vector<uint64_t> words_;
+        size_t count_ = 0;
+        // No word below this one has a bit set.
+        mutable size_t lowest_ = 0;
+    };
     struct KeyList {
         std::vector<engine::Weak<engine::SceneObject>> objects;
         // Indices into objects of the inactive ones; the smallest is the oldest free object.
-        std::set<size_t> free;
+        IndexSet free;
     };
     struct Slot {
         KeyList* list = nullptr;

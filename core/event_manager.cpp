@@ -20,7 +20,8 @@ void event_manager::add_event_listener(const std::string& name, on_event_handler
     event_listeners[name].push_back(std::move(handler));
 }
 
-void event_manager::remove_event_listener(const std::string& name, const on_event_handler& handler) {
+void event_manager::remove_event_listener(const std::string& name,
+                                          const on_event_handler& handler) {
     auto it = event_listeners.find(name);
     if (it == event_listeners.end()) return;
     auto& list = it->second;
@@ -37,7 +38,18 @@ void event_manager::dispatch_event(const std::string& name, const std::any& udat
     auto it = event_listeners.find(name);
     if (it == event_listeners.end()) return;
     // A handler may register more handlers for the same name; those wait for the next dispatch.
-    const std::vector<on_event_handler> handlers = it->second;
+    if (dispatchDepth_ == dispatching_.size()) dispatching_.emplace_back();
+    std::vector<on_event_handler>& handlers = dispatching_[dispatchDepth_];
+    handlers.assign(it->second.begin(), it->second.end());
+    ++dispatchDepth_;
+    struct Level {
+        std::vector<on_event_handler>& handlers;
+        size_t& depth;
+        ~Level() {
+            handlers.clear();
+            --depth;
+        }
+    } level{handlers, dispatchDepth_};
     for (const auto& h : handlers) {
         if (!h.alive()) continue;
         h(name, udata);
@@ -50,7 +62,9 @@ void event_manager::AddTimer(const std::string& id, float interval, const std::s
     EnsureTimerDriver();
 }
 
-void event_manager::RemoveTimer(const std::string& id) { timers.erase(id); }
+void event_manager::RemoveTimer(const std::string& id) {
+    timers.erase(id);
+}
 
 void event_manager::EnsureTimerDriver() {
     if (engine::Scene* scene = engine::Scene::Current()) scene->GetSystem<EventTimerSystem>();

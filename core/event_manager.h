@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,9 +23,10 @@ public:
 
     template <class R>
     on_event_handler(R* receiver, void (R::*method)(const std::string&, const std::any&))
-        : call_([receiver, method](const std::string& n, const std::any& d) {
-              (receiver->*method)(n, d);
-          }),
+        : call_(std::make_shared<const Function>(
+              [receiver, method](const std::string& n, const std::any& d) {
+                  (receiver->*method)(n, d);
+              })),
           receiver_(receiver),
           methodType_(typeid(method)) {
         static_assert(sizeof(method) <= sizeof(methodBytes_));
@@ -32,15 +34,18 @@ public:
         if constexpr (std::is_base_of_v<engine::Object, R>) life_ = receiver->LifeToken();
     }
     // A free function handler; equal only to its own copies.
-    explicit on_event_handler(Function f) : call_(std::move(f)), id_(++nextId_) {}
+    explicit on_event_handler(Function f)
+        : call_(std::make_shared<const Function>(std::move(f))), id_(++nextId_) {}
     // A function that lives as long as its receiver (typed listeners); equal only to its copies.
     template <class R>
     on_event_handler(R* receiver, Function f)
-        : call_(std::move(f)), receiver_(receiver), id_(++nextId_) {
+        : call_(std::make_shared<const Function>(std::move(f))),
+          receiver_(receiver),
+          id_(++nextId_) {
         if constexpr (std::is_base_of_v<engine::Object, R>) life_ = receiver->LifeToken();
     }
 
-    void operator()(const std::string& name, const std::any& udata) const { call_(name, udata); }
+    void operator()(const std::string& name, const std::any& udata) const { (*call_)(name, udata); }
     // False once a bound receiver has been destroyed.
     bool alive() const { return !life_ || life_->alive; }
 
@@ -51,7 +56,8 @@ public:
     }
 
 private:
-    Function call_;
+    // Shared by the copies, so copying a handler (as every dispatch does) allocates nothing.
+    std::shared_ptr<const Function> call_;
     const void* receiver_ = nullptr;
     std::type_index methodType_ = typeid(void);
     std::array<unsigned char, 2 * sizeof(void*)> methodBytes_{};
@@ -96,4 +102,9 @@ public:
 private:
     // Makes sure something calls UpdateTimers every frame of the current scene.
     void EnsureTimerDriver();
+    // The handlers a dispatch calls, one list per nesting level (a handler may dispatch), kept
+    // so that a dispatch allocates nothing once they have grown. A deque keeps each level's
+    // list in place while a deeper one is added.
+    std::deque<std::vector<on_event_handler>> dispatching_;
+    size_t dispatchDepth_ = 0;
 };

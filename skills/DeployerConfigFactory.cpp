@@ -35,24 +35,33 @@ IAttackSelector* DeployerConfigFactory::CreateAttackSelector(int num, const Skil
     if (num < 0 || static_cast<size_t>(num) >= data.selectorType.size()) return nullptr;
     const std::string& prefix = data.selectorType[static_cast<size_t>(num)];
     if (prefix.empty()) return nullptr;
-    return CreateObject<IAttackSelector>(prefix + "AttackSelector");
+    return ByPrefix<IAttackSelector>(prefix, "AttackSelector");
 }
 
 std::vector<IImapactEffect*> DeployerConfigFactory::CreateImactEffects(int, const SkillData& data,
                                                                        bool* present) {
     std::vector<IImapactEffect*> effects;
+    FillImactEffects(data, effects, present);
+    return effects;
+}
+
+void DeployerConfigFactory::FillImactEffects(const SkillData& data,
+                                             std::vector<IImapactEffect*>& effects, bool* present) {
+    effects.clear();
     effects.reserve(data.imapactType.size());
     for (const auto& t : data.imapactType)
-        effects.push_back(CreateObject<IImapactEffect>(t + "ImapactEffect"));
+        effects.push_back(ByPrefix<IImapactEffect>(t, "ImapactEffect"));
     // An authored record always has the list, empty or not.
     if (present) *present = true;
-    return effects;
 }
 
 std::vector<IFinshEffect*> DeployerConfigFactory::CreateFinshEffects(const SkillData& data) {
     std::vector<IFinshEffect*> effects;
     effects.reserve(data.finshType.size());
-    for (const auto& t : data.finshType)
-        effects.push_back(CreateObject<IFinshEffect>(t + "FinshEffect"));
+    for (const auto& t : data.finshType) effects.push_back(FinshEffect(t));
     return effects;
+}
+
+IFinshEffect* DeployerConfigFactory::FinshEffect(const std::string& type) {
+    return ByPrefix<IFinshEffect>(type, "FinshEffect");
 }

@@ -17,7 +17,12 @@ public:
     // record names none.
     static std::vector<IImapactEffect*> CreateImactEffects(int num, const SkillData& data,
                                                            bool* present = nullptr);
+    // The same into `effects` (emptied first), which keeps its room between deploys.
+    static void FillImactEffects(const SkillData& data, std::vector<IImapactEffect*>& effects,
+                                 bool* present = nullptr);
     static std::vector<IFinshEffect*> CreateFinshEffects(const SkillData& data);
+    // The finish effect of one finshType entry, or nullptr.
+    static IFinshEffect* FinshEffect(const std::string& type);
 
     // The shared instance of `className` as a T, or nullptr when the class is unknown or is
     // not a T.
@@ -32,6 +37,17 @@ public:
     static bool Knows(const std::string& className);
 
 private:
+    // The shared instance of prefix + suffix, found by the prefix alone, so a deploy builds no
+    // class name (the instances live for the whole game, as the cache does).
+    template <class T>
+    static T* ByPrefix(const std::string& prefix, const char* suffix) {
+        static std::map<std::string, T*> byPrefix;
+        auto it = byPrefix.find(prefix);
+        if (it == byPrefix.end())
+            it = byPrefix.emplace(prefix, CreateObject<T>(prefix + suffix)).first;
+        return it->second;
+    }
+
     struct Instance {
         virtual ~Instance() = default;
     };

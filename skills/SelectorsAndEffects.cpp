@@ -45,13 +45,23 @@ void CircleAttackSelector::GetCircleTarget(engine::Vec2 pos, float radius, uint3
     for (engine::Collider* c : found) list.emplace_back(&c->sceneObject());
 }
 
-TargetList CircleAttackSelector::SelectTarget(SkillData& data, SkillDeployer& deployer) {
+void CircleAttackSelector::Select(SkillData& data, SkillDeployer& deployer) {
     ts.clear();
-    if (!deployer.character) return {};
+    if (!deployer.character) return;
     const uint32_t mask = engine::Layers::GetMask(*data.attackColiderSelectLayers);
     GetCircleTarget(deployer.character->GetShootPositon(), data.fanRadius, mask, ts);
     LogHits(deployer.character, ts);
+}
+
+TargetList CircleAttackSelector::SelectTarget(SkillData& data, SkillDeployer& deployer) {
+    Select(data, deployer);
     return ts;
+}
+
+void CircleAttackSelector::SelectTargetInto(SkillData& data, SkillDeployer& deployer,
+                                            TargetList& out) {
+    Select(data, deployer);
+    out.assign(ts.begin(), ts.end());
 }
 
 bool FanAttackSelector::InFan(engine::Vec2 o, float startAngle, float fanAngle,
@@ -72,9 +82,9 @@ bool FanAttackSelector::InFan(engine::Vec2 o, float startAngle, float fanAngle,
     return fanAngle * 0.5 >= angle;
 }
 
-TargetList FanAttackSelector::SelectTarget(SkillData& data, SkillDeployer& deployer) {
+void FanAttackSelector::Select(SkillData& data, SkillDeployer& deployer) {
     ts.clear();
-    if (!deployer.character) return {};
+    if (!deployer.character) return;
     const engine::Vec2 o = deployer.character->GetShootPositon();
     const float s = static_cast<float>(deployer.character->GetShootAngle());
     const uint32_t mask = engine::Layers::GetMask(*data.attackColiderSelectLayers);
@@ -84,7 +94,17 @@ TargetList FanAttackSelector::SelectTarget(SkillData& data, SkillDeployer& deplo
         if (InFan(o, s, data.fanAngle, c->transform().position()))
             ts.emplace_back(&c->sceneObject());
     LogHits(deployer.character, ts);
+}
+
+TargetList FanAttackSelector::SelectTarget(SkillData& data, SkillDeployer& deployer) {
+    Select(data, deployer);
     return ts;
+}
+
+void FanAttackSelector::SelectTargetInto(SkillData& data, SkillDeployer& deployer,
+                                         TargetList& out) {
+    Select(data, deployer);
+    out.assign(ts.begin(), ts.end());
 }
 
 void TestDealDameageImapactEffect::Execute(SkillDeployer& deployer) {

@@ -19,6 +19,10 @@ class IAttackSelector {
 public:
     virtual ~IAttackSelector() = default;
     virtual TargetList SelectTarget(SkillData& data, SkillDeployer& deployer) = 0;
+    // The same into `out`, which keeps its room from one selection to the next.
+    virtual void SelectTargetInto(SkillData& data, SkillDeployer& deployer, TargetList& out) {
+        out = SelectTarget(data, deployer);
+    }
 };
 
 class IImapactEffect {
@@ -37,22 +41,32 @@ public:
 class CircleAttackSelector : public IAttackSelector {
 public:
     TargetList SelectTarget(SkillData& data, SkillDeployer& deployer) override;
+    void SelectTargetInto(SkillData& data, SkillDeployer& deployer, TargetList& out) override;
     // Appends the object of every collider overlapping the circle on the mask's layers, in
     // query order (an object with two colliders inside comes twice).
     static void GetCircleTarget(engine::Vec2 pos, float radius, uint32_t layerMask,
                                 TargetList& list);
 
     TargetList ts;
+
+private:
+    // Fills ts.
+    void Select(SkillData& data, SkillDeployer& deployer);
 };
 
 // The circle's colliders whose object lies within half the fan angle of the aim.
 class FanAttackSelector : public IAttackSelector {
 public:
     TargetList SelectTarget(SkillData& data, SkillDeployer& deployer) override;
+    void SelectTargetInto(SkillData& data, SkillDeployer& deployer, TargetList& out) override;
     // Whether `target` lies within half of `fanAngle` degrees of the aim `startAngle` from o.
     static bool InFan(engine::Vec2 o, float startAngle, float fanAngle, engine::Vec3 target);
 
     TargetList ts;
+
+private:
+    // Fills ts.
+    void Select(SkillData& data, SkillDeployer& deployer);
 };
 
 // Takes the record's damage from every target's health.

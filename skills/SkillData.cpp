@@ -77,6 +77,42 @@ SkillData::SkillData(const SkillData& other)
       checked(other.checked),
       configError(other.configError) {}
 
+void SkillData::CopyFrom(const SkillData& other) {
+    if (&other == this) return;
+    skillTemplate = other.skillTemplate;
+    skillID = other.skillID;
+    templateName = other.templateName;
+    durationTime = other.durationTime;
+    AttackCD = other.AttackCD;
+    bollet = other.bollet;
+    selectorType = other.selectorType;
+    selectSelf = false;
+    fanAngle = other.fanAngle;
+    fanRadius = other.fanRadius;
+    imapactType = other.imapactType;
+    finshType = other.finshType;
+    attackTargets = other.attackTargets;
+    attackColiderSelectLayers = other.attackColiderSelectLayers;
+    animationName = other.animationName;
+    positionType = other.positionType;
+    templateposition = other.templateposition;
+    posFuncName = other.posFuncName;
+    Nodeployer = false;
+    States = other.States;
+    Duration = other.Duration;
+    damegeCD = other.damegeCD;
+    damage = other.damage;
+    minDamage = other.minDamage;
+    damageOnce = other.damageOnce;
+    damaged = other.damaged;
+    if (other.recordName.empty())
+        recordName = other.Label();
+    else
+        recordName = other.recordName;
+    checked = other.checked;
+    configError = other.configError;
+}
+
 std::string SkillData::Label() const {
     if (!recordName.empty()) return recordName;
     std::string path = engine::detail::PathOfAsset(this);

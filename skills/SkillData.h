@@ -82,6 +82,9 @@ public:
     // and Nodeployer are false in every copy.
     SkillData(const SkillData& other);
     SkillData& operator=(const SkillData&) = delete;
+    // Makes this record what the copy constructor would make of `other`, reusing this one's
+    // lists and texts, so a deployer that deploys again allocates nothing.
+    void CopyFrom(const SkillData& other);
 
     // Slot i holds the template of templateName[i]; InitSkill fills it.
     SharedList<std::shared_ptr<const engine::ObjectTemplate>> skillTemplate;

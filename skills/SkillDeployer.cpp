@@ -13,11 +13,12 @@ void SkillDeployer::InlitDeplopyer() {
     hasImapactArray = false;
     if (!skillData) return;
     selector = DeployerConfigFactory::CreateAttackSelector(0, *skillData);
-    imapactArray = DeployerConfigFactory::CreateImactEffects(0, *skillData, &hasImapactArray);
+    DeployerConfigFactory::FillImactEffects(*skillData, imapactArray, &hasImapactArray);
 }
 
 void SkillDeployer::CalculateTargets() {
-    if (selector && skillData) skillData->attackTargets = selector->SelectTarget(*skillData, *this);
+    if (selector && skillData)
+        selector->SelectTargetInto(*skillData, *this, skillData->attackTargets);
 }
 
 void SkillDeployer::ImapactTargets() {

@@ -123,8 +123,10 @@ int SkillSystem::DeploySkill() {
 
 int SkillSystem::SkillFinsh() {
     if (!skill) return -1;
-    for (IFinshEffect* effect : DeployerConfigFactory::CreateFinshEffects(*skill))
-        if (effect) effect->Execute(*skill, character);
+    // One by one, so finishing a skill builds no list.
+    for (const std::string& type : skill->finshType)
+        if (IFinshEffect* effect = DeployerConfigFactory::FinshEffect(type))
+            effect->Execute(*skill, character);
     return -1;
 }
 

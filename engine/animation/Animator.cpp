@@ -46,8 +46,13 @@ void Animator::ResetParameters() {
     for (const AnimatorControllerParameter& p : controller->parameters) {
         Value v;
         v.type = p.type;
-        v.value = p.type == AnimatorControllerParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f) : p.defaultFloat;
-        values_[StringToHash(p.name)] = v;
+        v.value = p.type == AnimatorControllerParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f)
+                                                                  : p.defaultFloat;
+        const int id = StringToHash(p.name);
+        if (Value* existing = FindSlot(id))
+            *existing = v;
+        else
+            values_.emplace_back(id, v);
     }
     if (!controller->defaultState.empty()) Play(controller->defaultState);
 }
@@ -56,7 +61,9 @@ const std::vector<AnimatorControllerParameter>& Animator::parameters() const {
     return controller ? controller->parameters : kNoParameters;
 }
 
-bool Animator::HasState(const std::string& stateName) const { return controller && controller->FindClip(stateName); }
+bool Animator::HasState(const std::string& stateName) const {
+    return controller && controller->FindClip(stateName);
+}
 
 void Animator::Play(const std::string& stateName, float normalizedTime) {
     if (controller.get() != appliedController_) ResetParameters();
@@ -88,18 +95,27 @@ float Animator::normalizedTime() const {
     return static_cast<float>(clip_->loop ? n : std::min(n, 1.0));
 }
 
-const Animator::Value* Animator::FindValue(int id) const {
-    auto it = values_.find(id);
-    return it == values_.end() ? nullptr : &it->second;
+Animator::Value* Animator::FindSlot(int id) {
+    for (auto& [key, value] : values_)
+        if (key == id) return &value;
+    return nullptr;
 }
 
-Animator::Value* Animator::FindValue(int id, AnimatorControllerParameterType type, const char* what) {
+const Animator::Value* Animator::FindValue(int id) const {
+    for (const auto& [key, value] : values_)
+        if (key == id) return &value;
+    return nullptr;
+}
+
+Animator::Value* Animator::FindValue(int id, AnimatorControllerParameterType type,
+                                     const char* what) {
     if (controller.get() != appliedController_) ResetParameters();
-    auto it = values_.find(id);
-    if (it != values_.end() && it->second.type == type) return &it->second;
+    Value* found = FindSlot(id);
+    if (found && found->type == type) return found;
     // Warn once per id, so a per-frame setter does not flood the log.
     if (warned_.insert(id).second)
-        Log::Warning("Animator on \"{}\": no {} parameter with id {}", sceneObject().name(), what, id);
+        Log::Warning("Animator on \"{}\": no {} parameter with id {}", sceneObject().name(), what,
+                     id);
     return nullptr;
 }
 
@@ -111,7 +127,8 @@ float Animator::GetFloat(int id) const {
     return v && v->type == AnimatorControllerParameterType::Float ? v->value : 0.0f;
 }
 void Animator::SetBool(int id, bool value) {
-    if (Value* v = FindValue(id, AnimatorControllerParameterType::Bool, "bool")) v->value = value ? 1.0f : 0.0f;
+    if (Value* v = FindValue(id, AnimatorControllerParameterType::Bool, "bool"))
+        v->value = value ? 1.0f : 0.0f;
 }
 bool Animator::GetBool(int id) const {
     const Value* v = FindValue(id);
@@ -128,7 +145,8 @@ void Animator::ShowFrame() {
     const Vec2 direction{h ? h->value : 0.0f, v ? v->value : 0.0f};
     const auto& frames = clip_->FramesFor(direction, directionSet_);
     if (frames.empty()) return;
-    const auto index = static_cast<size_t>(std::max(0.0f, std::floor(clipTime() * clip_->frameRate)));
+    const auto index =
+        static_cast<size_t>(std::max(0.0f, std::floor(clipTime() * clip_->frameRate)));
     renderer->sprite = frames[std::min(index, frames.size() - 1)];
 }
 
@@ -178,15 +196,17 @@ void Animator::Dispatch(const AnimationEvent& e) {
     for (AnimationEventReceiver* r : receivers_)
         Guard("animation event", [&] { taken = r->OnAnimationEvent(e.handler, e.text) || taken; });
     if (!taken && unhandled_.insert(e.handler).second)
-        Log::Warning("Animator on \"{}\": no component takes the animation event \"{}\"", sceneObject().name(),
-                     e.handler);
+        Log::Warning("Animator on \"{}\": no component takes the animation event \"{}\"",
+                     sceneObject().name(), e.handler);
 }
 
 void Animator::OnCreate() {
     if (controller.get() != appliedController_) ResetParameters();
 }
 
-void Animator::OnEnable() { sceneObject().scene().GetSystem<AnimatorSystem>().Add(*this); }
+void Animator::OnEnable() {
+    sceneObject().scene().GetSystem<AnimatorSystem>().Add(*this);
+}
 void Animator::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<AnimatorSystem>()) s->Remove(*this);
 }
@@ -204,8 +224,9 @@ void AnimatorSystem::Remove(Animator& a) {
 
 void AnimatorSystem::OnAnimate() {
     if (!sorted_) {
-        std::sort(animators_.begin(), animators_.end(),
-                  [](const Animator* a, const Animator* b) { return a->sequence() < b->sequence(); });
+        std::sort(animators_.begin(), animators_.end(), [](const Animator* a, const Animator* b) {
+            return a->sequence() < b->sequence();
+        });
         sorted_ = true;
     }
     const float dt = Time::deltaTime();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
@@ -46,7 +47,8 @@ public:
     // Plays a state from `normalizedTime` (fraction of the clip); with the default, a state
     // already playing goes on and another starts from its beginning. An unknown state logs a
     // warning and changes nothing.
-    void Play(const std::string& stateName, float normalizedTime = -std::numeric_limits<float>::infinity());
+    void Play(const std::string& stateName,
+              float normalizedTime = -std::numeric_limits<float>::infinity());
     bool HasState(const std::string& stateName) const;
     // The clip playing; nullptr before any.
     const AnimationClip* currentClip() const { return clip_; }
@@ -84,17 +86,20 @@ private:
     void ResetParameters();
     Value* FindValue(int id, AnimatorControllerParameterType type, const char* what);
     const Value* FindValue(int id) const;
+    Value* FindSlot(int id);
     void ShowFrame();
     void FireEvents(double from, double to, bool includeFrom);
     void Dispatch(const AnimationEvent& e);
 
     const AnimatorController* appliedController_ = nullptr;
     const AnimationClip* clip_ = nullptr;
-    double time_ = 0;  // seconds since the clip started, unwrapped
+    double time_ = 0;    // seconds since the clip started, unwrapped
     bool fresh_ = true;  // no advance since Play: an event at the start time is due
     uint64_t playCount_ = 0;
     int directionSet_ = 0;
-    std::unordered_map<int, Value> values_;
+    // By parameter id; a controller has a handful, and a flat list refills without allocating
+    // when a pooled character gets its controller again.
+    std::vector<std::pair<int, Value>> values_;
     std::unordered_set<int> warned_;
     std::unordered_set<std::string> unhandled_;
     std::vector<AnimationEventReceiver*> receivers_;

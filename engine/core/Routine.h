@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     struct promise_type {
         Wait wait;
         std::exception_ptr error;
+        // Frames come from a free list by size, so a routine started every hit allocates
+        // nothing once a frame of its size has been used (main thread only, as routines are).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -38,15 +38,16 @@ void HookList::Remove(Component* c) {
         if (walking_ == 0) Settle();
         return;
     }
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [&](const Item& i) { return i.c == c; }),
-                   pending_.end());
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [&](const Item& i) { return i.c == c; }),
+        pending_.end());
 }
 
 void HookList::Settle() {
     if (removed_ > 0 && removed_ * 4 >= items_.size()) {
-        items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !i.c; }),
-                     items_.end());
+        items_.erase(
+            std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !i.c; }),
+            items_.end());
         removed_ = 0;
     }
     if (pending_.empty()) return;
@@ -57,9 +58,14 @@ void HookList::Settle() {
 
 // ---- RoutineScheduler ----
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
-void RoutineScheduler::Clear() { entries_.clear(); }
+void RoutineScheduler::Clear() {
+    entries_.clear();
+    free_.clear();
+}
 
 size_t RoutineScheduler::count() const {
     return std::count_if(entries_.begin(), entries_.end(),
@@ -68,7 +74,14 @@ size_t RoutineScheduler::count() const {
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.Valid()) return {};
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (free_.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(free_.back());
+        free_.pop_back();
+        *entry = Entry();
+    }
     entry->id = nextId_++;
     entry->owner = &owner;
     entry->routine = std::move(routine);
@@ -143,9 +156,18 @@ void RoutineScheduler::Run() {
 
 void RoutineScheduler::Sweep() {
     if (running_ > 0) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const auto& e) { return e->finished; }),
-                   entries_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i]->finished) {
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            ++kept;
+            continue;
+        }
+        // The routine's frame goes now, as it did when the entry was destroyed.
+        entries_[i]->routine = Routine();
+        free_.push_back(std::move(entries_[i]));
+    }
+    entries_.resize(kept);
 }
 
 // ---- Scene ----
@@ -204,7 +226,8 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
         const std::string_view rootName = nameOrPath.substr(0, slash);
         for (Transform* r : roots_) {
             if (r->sceneObject().name() != rootName) continue;
-            Transform* t = slash == std::string_view::npos ? r : r->Find(nameOrPath.substr(slash + 1));
+            Transform* t =
+                slash == std::string_view::npos ? r : r->Find(nameOrPath.substr(slash + 1));
             if (t && t->sceneObject().activeInHierarchy()) return &t->sceneObject();
         }
         return nullptr;
@@ -240,18 +263,24 @@ void Scene::QueueStart(Component& c) {
     startQueue_.emplace_back(&c);
 }
 
-void Scene::QueueDestroy(SceneObject& o) { destroyQueue_.emplace_back(&o); }
+void Scene::QueueDestroy(SceneObject& o) {
+    destroyQueue_.emplace_back(&o);
+}
 
-void Scene::QueueDestroy(Component& c) { componentDestroyQueue_.emplace_back(&c); }
+void Scene::QueueDestroy(Component& c) {
+    componentDestroyQueue_.emplace_back(&c);
+}
 
 // Walks a snapshot: systems index by position, so a system added by a hook waits a frame.
-#define LF_FOR_EACH_SYSTEM(call)                                      \
-    for (size_t i = 0, n = systems_.size(); i < n; ++i) {            \
-        SceneSystem& s = *systems_[i];                                \
-        Guard("system", [&] { s.call; });                             \
+#define LF_FOR_EACH_SYSTEM(call)                          \
+    for (size_t i = 0, n = systems_.size(); i < n; ++i) { \
+        SceneSystem& s = *systems_[i];                    \
+        Guard("system", [&] { s.call; });                 \
     }
 
-void Scene::RunInput() { LF_FOR_EACH_SYSTEM(OnInput()) }
+void Scene::RunInput() {
+    LF_FOR_EACH_SYSTEM(OnInput())
+}
 
 void Scene::RunStart() {
     // Starts queued by a start hook run next frame, so walk a snapshot.
@@ -275,19 +304,29 @@ void Scene::RunUpdate() {
     LF_FOR_EACH_SYSTEM(OnUpdate())
 }
 
-void Scene::RunRoutines() { routines_.Run(); }
+void Scene::RunRoutines() {
+    routines_.Run();
+}
 
-void Scene::RunTweens() { LF_FOR_EACH_SYSTEM(OnTweens()) }
+void Scene::RunTweens() {
+    LF_FOR_EACH_SYSTEM(OnTweens())
+}
 
-void Scene::RunFixedStep(float dt) { LF_FOR_EACH_SYSTEM(OnFixedStep(dt)) }
+void Scene::RunFixedStep(float dt) {
+    LF_FOR_EACH_SYSTEM(OnFixedStep(dt))
+}
 
-void Scene::RunAnimate() { LF_FOR_EACH_SYSTEM(OnAnimate()) }
+void Scene::RunAnimate() {
+    LF_FOR_EACH_SYSTEM(OnAnimate())
+}
 
 void Scene::RunLateUpdate() {
     lateUpdate_.ForEach([](Component& c) { Guard("OnLateUpdate", [&] { c.OnLateUpdate(); }); });
 }
 
-void Scene::RunRender() { LF_FOR_EACH_SYSTEM(OnRender()) }
+void Scene::RunRender() {
+    LF_FOR_EACH_SYSTEM(OnRender())
+}
 
 #undef LF_FOR_EACH_SYSTEM
 

@@ -1,5 +1,9 @@
 #include "engine/core/SceneObject.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Guard.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
@@ -11,7 +15,9 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetLayer(int layer) { layer_ = layer; }
+void SceneObject::SetLayer(int layer) {
+    layer_ = layer;
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -19,15 +25,55 @@ void SceneObject::SetActive(bool active) {
     RefreshHierarchyState();
 }
 
-void SceneObject::OnParentChanged() { RefreshHierarchyState(); }
+void SceneObject::OnParentChanged() {
+    RefreshHierarchyState();
+}
+
+namespace {
+
+// The lists of one activation walk. A hook may change the activation of other objects, so
+// each nesting level has its own; they are kept, so pooling objects allocates nothing once
+// they have grown (main thread only, as the scene is).
+struct ActivationScratch {
+    std::vector<SceneObject*> changed;
+    std::vector<std::pair<Weak<SceneObject>, bool>> todo;
+};
+
+class ActivationLevel {
+public:
+    ActivationLevel() {
+        if (depth_ == levels().size()) levels().push_back(std::make_unique<ActivationScratch>());
+        scratch_ = levels()[depth_++].get();
+    }
+    ~ActivationLevel() {
+        scratch_->changed.clear();
+        scratch_->todo.clear();
+        --depth_;
+    }
+    ActivationLevel(const ActivationLevel&) = delete;
+    ActivationLevel& operator=(const ActivationLevel&) = delete;
+    ActivationScratch& operator*() { return *scratch_; }
+
+private:
+    static std::vector<std::unique_ptr<ActivationScratch>>& levels() {
+        // Never destroyed: objects may change activation during static destruction.
+        static auto* all = new std::vector<std::unique_ptr<ActivationScratch>>();
+        return *all;
+    }
+    static inline size_t depth_ = 0;
+    ActivationScratch* scratch_ = nullptr;
+};
+
+}  // namespace
 
 void SceneObject::RefreshHierarchyState() {
     const Transform* parent = transform_.parent();
     const bool parentActive = parent ? parent->sceneObject().activeInHierarchy_ : true;
-    std::vector<SceneObject*> changed;
+    ActivationLevel level;
+    std::vector<SceneObject*>& changed = (*level).changed;
     CollectStateChanges(parentActive, changed);
     // Every flag of the subtree is already final when the first hook runs.
-    std::vector<std::pair<Weak<SceneObject>, bool>> todo;
+    auto& todo = (*level).todo;
     todo.reserve(changed.size());
     for (SceneObject* o : changed) todo.emplace_back(o, o->activeInHierarchy_);
     for (auto& [weak, state] : todo) {

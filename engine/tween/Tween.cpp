@@ -14,9 +14,12 @@ namespace engine {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InExpo: return t <= 0 ? 0.0f : std::pow(2.0f, 10 * (t - 1));
-        case Ease::OutQuad: return -t * (t - 2);
+        case Ease::Linear:
+            return t;
+        case Ease::InExpo:
+            return t <= 0 ? 0.0f : std::pow(2.0f, 10 * (t - 1));
+        case Ease::OutQuad:
+            return -t * (t - 2);
     }
     return t;
 }
@@ -42,50 +45,80 @@ void TweenHandle::Kill(bool complete) {
     system_->Sweep();
 }
 
-bool TweenHandle::IsActive() const { return system_ && const_cast<TweenSystem*>(system_)->Find(id_) != nullptr; }
-
-TweenSystem::Entry* TweenSystem::Find(uint64_t id) {
-    auto it = byId_.find(id);
-    if (it == byId_.end() || it->second->done) return nullptr;
-    return it->second;
+bool TweenHandle::IsActive() const {
+    return system_ && const_cast<TweenSystem*>(system_)->Find(id_) != nullptr;
 }
 
-TweenHandle TweenSystem::Start(const Object* lifeOwner, const void* target, float duration,
-                               std::function<void(float)> apply) {
-    auto e = std::make_unique<Entry>();
+TweenSystem::Entry* TweenSystem::Find(uint64_t id) {
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), id,
+                         [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
+    if (it == entries_.end() || (*it)->id != id || (*it)->done) return nullptr;
+    return it->get();
+}
+
+TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* target, float duration,
+                                       Kind kind) {
+    std::unique_ptr<Entry> e;
+    if (free_.empty()) {
+        e = std::make_unique<Entry>();
+    } else {
+        e = std::move(free_.back());
+        free_.pop_back();
+    }
     e->id = nextId_++;
     e->target = target;
     if (lifeOwner) e->life = lifeOwner->LifeToken();
     e->duration = std::max(0.0f, duration);
-    e->apply = std::move(apply);
-    byId_[e->id] = e.get();
-    const uint64_t id = e->id;
+    e->kind = kind;
+    ++active_;
     entries_.push_back(std::move(e));
-    return {this, id};
+    return *entries_.back();
+}
+
+void TweenSystem::Apply(Entry& e, float k) {
+    switch (e.kind) {
+        case Kind::MoveY: {
+            Vec3 p = e.transform->position();
+            p.y = e.from + (e.to - e.from) * k;
+            e.transform->SetPosition(p);
+            return;
+        }
+        case Kind::Color:
+            e.renderer->color = Lerp(e.fromColor, e.toColor, k);
+            return;
+        case Kind::Float:
+            if (e.set) e.set(e.from + (e.to - e.from) * k);
+            return;
+    }
 }
 
 TweenHandle TweenSystem::MoveY(Transform& target, float endY, float duration) {
     const float from = target.position().y;
-    Transform* t = &target;
-    return Start(&target.sceneObject(), &target, duration, [t, from, endY](float k) {
-        Vec3 p = t->position();
-        p.y = from + (endY - from) * k;
-        t->SetPosition(p);
-    });
+    Entry& e = Start(&target.sceneObject(), &target, duration, Kind::MoveY);
+    e.transform = &target;
+    e.from = from;
+    e.to = endY;
+    return {this, e.id};
 }
 
 TweenHandle TweenSystem::Color(SpriteRenderer& target, const engine::Color& end, float duration) {
     const engine::Color from = target.color;
-    SpriteRenderer* r = &target;
-    return Start(&target, &target, duration, [r, from, end](float k) { r->color = Lerp(from, end, k); });
+    Entry& e = Start(&target, &target, duration, Kind::Color);
+    e.renderer = &target;
+    e.fromColor = from;
+    e.toColor = end;
+    return {this, e.id};
 }
 
-TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get, std::function<void(float)> set,
-                               float end, float duration) {
+TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get,
+                               std::function<void(float)> set, float end, float duration) {
     const float from = get ? get() : 0.0f;
-    return Start(owner, owner, duration, [set = std::move(set), from, end](float k) {
-        if (set) set(from + (end - from) * k);
-    });
+    Entry& e = Start(owner, owner, duration, Kind::Float);
+    e.set = std::move(set);
+    e.from = from;
+    e.to = end;
+    return {this, e.id};
 }
 
 int TweenSystem::Kill(const void* target, bool complete) {
@@ -106,13 +139,17 @@ int TweenSystem::Kill(const void* target, bool complete) {
     return n;
 }
 
+void TweenSystem::MarkDone(Entry& e) {
+    e.done = true;
+    --active_;
+}
+
 void TweenSystem::Finish(Entry& e, bool complete) {
     if (e.done) return;
-    e.done = true;
-    byId_.erase(e.id);
+    MarkDone(e);
     // A destroyed target stops silently, as it does while stepping.
     if (!complete || (e.life && !e.life->alive)) return;
-    Guard("tween", [&] { e.apply(1.0f); });
+    Guard("tween", [&] { Apply(e, 1.0f); });
     if (e.onComplete) {
         auto callback = std::move(e.onComplete);
         Guard("tween completion", [&] { callback(); });
@@ -128,8 +165,7 @@ void TweenSystem::OnTweens() {
         Entry& e = *entries_[i];
         if (e.done) continue;
         if (e.life && !e.life->alive) {
-            e.done = true;
-            byId_.erase(e.id);
+            MarkDone(e);
             continue;
         }
         e.elapsed += dt;
@@ -138,7 +174,7 @@ void TweenSystem::OnTweens() {
             continue;
         }
         const float k = Evaluate(e.ease, e.elapsed / e.duration);
-        Guard("tween", [&] { e.apply(k); });
+        Guard("tween", [&] { Apply(e, k); });
     }
     --stepping_;
     Sweep();
@@ -146,8 +182,18 @@ void TweenSystem::OnTweens() {
 
 void TweenSystem::Sweep() {
     if (stepping_ > 0) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->done; }),
-                   entries_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i]->done) {
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            ++kept;
+            continue;
+        }
+        // Its callbacks and target go now, as they did when the entry was destroyed.
+        *entries_[i] = Entry();
+        free_.push_back(std::move(entries_[i]));
+    }
+    entries_.resize(kept);
 }
 
 namespace Tweens {
@@ -157,10 +203,10 @@ TweenHandle MoveY(Transform& target, float endY, float duration) {
 TweenHandle Color(SpriteRenderer& target, const engine::Color& end, float duration) {
     return target.sceneObject().scene().GetSystem<TweenSystem>().Color(target, end, duration);
 }
-TweenHandle Float(Component& owner, std::function<float()> get, std::function<void(float)> set, float end,
-                  float duration) {
-    return owner.sceneObject().scene().GetSystem<TweenSystem>().Float(&owner, std::move(get), std::move(set), end,
-                                                                      duration);
+TweenHandle Float(Component& owner, std::function<float()> get, std::function<void(float)> set,
+                  float end, float duration) {
+    return owner.sceneObject().scene().GetSystem<TweenSystem>().Float(
+        &owner, std::move(get), std::move(set), end, duration);
 }
 int Kill(Transform& target, bool complete) {
     auto* s = target.sceneObject().scene().FindSystem<TweenSystem>();

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -53,37 +52,50 @@ public:
     TweenHandle Color(SpriteRenderer& target, const engine::Color& end, float duration);
     // Any float through a getter and a setter; `owner` (may be null) ties the tween's life and
     // Kill(target) to an object.
-    TweenHandle Float(const Object* owner, std::function<float()> get, std::function<void(float)> set, float end,
-                      float duration);
+    TweenHandle Float(const Object* owner, std::function<float()> get,
+                      std::function<void(float)> set, float end, float duration);
 
     // Stops every tween of an object (the transform, renderer or owner given at the start).
     // Returns how many.
     int Kill(const void* target, bool complete = false);
-    size_t activeCount() const { return byId_.size(); }
+    size_t activeCount() const { return active_; }
 
     void OnTweens() override;
 
 private:
     friend class TweenHandle;
+    // What a tween moves; the built-in kinds need no callback, so starting one allocates
+    // nothing.
+    enum class Kind { MoveY, Color, Float };
     struct Entry {
         uint64_t id = 0;
         const void* target = nullptr;
         std::shared_ptr<detail::Life> life;  // the target object's; null for none
         float duration = 0, elapsed = 0;
         Ease ease = Ease::OutQuad;
-        // Applies the eased fraction.
-        std::function<void(float)> apply;
+        Kind kind = Kind::Float;
+        Transform* transform = nullptr;
+        SpriteRenderer* renderer = nullptr;
+        float from = 0, to = 0;
+        engine::Color fromColor, toColor;
+        std::function<void(float)> set;
         std::function<void()> onComplete;
         bool done = false;
     };
-    TweenHandle Start(const Object* lifeOwner, const void* target, float duration, std::function<void(float)> apply);
+    // A fresh entry at the end of the list (a swept one reused when there is one).
+    Entry& Start(const Object* lifeOwner, const void* target, float duration, Kind kind);
+    // Applies the eased fraction k.
+    static void Apply(Entry& e, float k);
     Entry* Find(uint64_t id);
+    void MarkDone(Entry& e);
     void Finish(Entry& e, bool complete);
     void Sweep();
 
     Scene& scene_;
+    // In creation order, so by rising id.
     std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<uint64_t, Entry*> byId_;
+    std::vector<std::unique_ptr<Entry>> free_;
+    size_t active_ = 0;
     uint64_t nextId_ = 1;
     int stepping_ = 0;
 };
@@ -93,8 +105,8 @@ namespace Tweens {
 TweenHandle MoveY(Transform& target, float endY, float duration);
 TweenHandle Color(SpriteRenderer& target, const engine::Color& end, float duration);
 // A float of a component (the alpha of a label or a canvas group).
-TweenHandle Float(Component& owner, std::function<float()> get, std::function<void(float)> set, float end,
-                  float duration);
+TweenHandle Float(Component& owner, std::function<float()> get, std::function<void(float)> set,
+                  float end, float duration);
 int Kill(Transform& target, bool complete = false);
 int Kill(const Object& target, bool complete = false);
 }  // namespace Tweens

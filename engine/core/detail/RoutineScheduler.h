@@ -38,6 +38,8 @@ private:
     void Sweep();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Swept entries, reused by the next starts so a start allocates nothing.
+    std::vector<std::unique_ptr<Entry>> free_;
     uint64_t nextId_ = 1;
     int running_ = 0;
 };

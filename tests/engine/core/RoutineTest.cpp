@@ -65,6 +65,30 @@ TEST_F(RoutineTest, StopsOnDeactivationDestroyAndHandle) {
     EXPECT_EQ(scene->routines().count(), 0u);
 }
 
+// Ended routines make room for new ones (their frames and places are reused): each new routine
+// starts clean, keeps its own locals, and the handle of an ended one stops nothing.
+TEST_F(RoutineTest, ReusedPlacesStartCleanAndOldHandlesStopNothing) {
+    auto* r = scene->CreateObject("o")->AddComponent<Runner>();
+    auto old = r->StartRoutine(r->Seconds(0.01f));
+    Frames(3);
+    ASSERT_EQ(r->marks.size(), 2u);
+    for (int round = 0; round < 3; ++round) {
+        r->marks.clear();
+        auto a = r->StartRoutine(r->Seconds(0.5f));
+        auto b = r->StartRoutine(r->EveryFrame());
+        EXPECT_NE(a, old);
+        r->StopRoutine(old);
+        Frames(2);
+        EXPECT_EQ(scene->routines().count(), 2u) << round;
+        EXPECT_EQ(r->marks.size(), 4u) << round;  // a's start, b's three frames
+        r->StopRoutine(b);
+        Frames(31);
+        EXPECT_EQ(r->marks.size(), 5u) << round;  // a finished after half a second
+        EXPECT_EQ(scene->routines().count(), 0u) << round;
+        old = a;
+    }
+}
+
 TEST_F(RoutineTest, ManualSteppingReportsTheWaitAndTheError) {
     auto inner = []() -> engine::Routine {
         co_await engine::WaitForSeconds{2};

@@ -21,13 +21,14 @@ TEST(Easing, ValuesAtChosenTimes) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0, 0},       {Ease::Linear, 0.25f, 0.25f},       {Ease::Linear, 1, 1},
-        {Ease::OutQuad, 0, 0},      {Ease::OutQuad, 0.5f, 0.75f},       {Ease::OutQuad, 0.25f, 0.4375f},
-        {Ease::OutQuad, 1, 1},      {Ease::InExpo, 0, 0},               {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::InExpo, 0.9f, 0.5f}, {Ease::InExpo, 1, 1},               {Ease::Linear, 2, 1},
+        {Ease::Linear, 0, 0},       {Ease::Linear, 0.25f, 0.25f}, {Ease::Linear, 1, 1},
+        {Ease::OutQuad, 0, 0},      {Ease::OutQuad, 0.5f, 0.75f}, {Ease::OutQuad, 0.25f, 0.4375f},
+        {Ease::OutQuad, 1, 1},      {Ease::InExpo, 0, 0},         {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::InExpo, 0.9f, 0.5f}, {Ease::InExpo, 1, 1},         {Ease::Linear, 2, 1},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-5f)
+            << static_cast<int>(c.ease) << " at " << c.t;
 }
 
 TEST_F(TweenTest, MoveYFollowsTheEaseOnScaledTimeAndCompletesOnce) {
@@ -53,13 +54,36 @@ TEST_F(TweenTest, MoveYFollowsTheEaseOnScaledTimeAndCompletesOnce) {
     EXPECT_EQ(completed, 1);
 }
 
+// Finished tweens make room for new ones; a handle of a finished tween never reaches the tween
+// that took its place.
+TEST_F(TweenTest, AHandleOfAFinishedTweenLeavesItsSuccessorAlone) {
+    SceneObject* o = scene->CreateObject("Popup");
+    TweenHandle old = Tweens::MoveY(o->transform(), 5, 0.05f);
+    Frames(5);
+    EXPECT_FALSE(old.IsActive());
+    EXPECT_EQ(tweens().activeCount(), 0u);
+    int completed = 0;
+    TweenHandle next = Tweens::MoveY(o->transform(), 9, 1.0f).OnComplete([&] { ++completed; });
+    EXPECT_EQ(tweens().activeCount(), 1u);
+    old.SetEase(Ease::Linear).OnComplete([&] { completed += 10; });
+    old.Kill(true);
+    EXPECT_TRUE(next.IsActive());
+    Frames(30);
+    EXPECT_NEAR(o->transform().position().y, 5 + 4 * Evaluate(Ease::OutQuad, 0.5f), 1e-3f);
+    Frames(40);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
 TEST_F(TweenTest, ColourAndFloatTweensWithEachEase) {
     SceneObject* o = scene->CreateObject("Hero");
     auto* sprite = o->AddComponent<SpriteRenderer>();
     sprite->color = Color::Black();
     Tweens::Color(*sprite, Color::Red(), 0.5f).SetEase(Ease::Linear);
     float alpha = 1;
-    Tweens::Float(*sprite, [&] { return alpha; }, [&](float a) { alpha = a; }, 0, 0.5f).SetEase(Ease::InExpo);
+    Tweens::Float(
+        *sprite, [&] { return alpha; }, [&](float a) { alpha = a; }, 0, 0.5f)
+        .SetEase(Ease::InExpo);
     Frames(1, 0.25f);
     EXPECT_NEAR(sprite->color.r, 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(sprite->color.a, 1);
@@ -75,7 +99,9 @@ TEST_F(TweenTest, ChainedTweensAndTheLaterTweenOfAValueWins) {
     auto* sprite = o->AddComponent<SpriteRenderer>();
     sprite->color = Color::Black();
     // The hit flash: to red, and on completion back to black.
-    Tweens::Color(*sprite, Color::Red(), 0.1f).OnComplete([&] { Tweens::Color(*sprite, Color::Black(), 0.1f); });
+    Tweens::Color(*sprite, Color::Red(), 0.1f).OnComplete([&] {
+        Tweens::Color(*sprite, Color::Black(), 0.1f);
+    });
     Frames(1, 0.1f);
     EXPECT_EQ(sprite->color, Color::Red());
     Frames(1, 0.1f);
@@ -126,7 +152,9 @@ TEST_F(TweenTest, DestroyedTargetStopsSilentlyAndFailingCallbacksAreContained) {
     EXPECT_TRUE(log->entries.empty());
 
     SceneObject* p = scene->CreateObject("Other");
-    Tweens::MoveY(p->transform(), 1, 0).OnComplete([] { throw std::runtime_error("bad callback"); });
+    Tweens::MoveY(p->transform(), 1, 0).OnComplete([] {
+        throw std::runtime_error("bad callback");
+    });
     Tweens::MoveY(p->transform(), 2, 0.1f);
     Frames(2, 0.1f);
     EXPECT_TRUE(log->Contains("bad callback", LogLevel::Error));

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "core/IResetable.h"
 #include "core/ObjectPool.h"
@@ -24,7 +25,8 @@ protected:
         Index("Box = Items/Box\n");
         pool = Common::ObjectPool::Instance();
     }
-    engine::SceneObject* Make(engine::Vec3 pos = {}, engine::Vec3 rot = {}, engine::Transform* parent = nullptr) {
+    engine::SceneObject* Make(engine::Vec3 pos = {}, engine::Vec3 rot = {},
+                              engine::Transform* parent = nullptr) {
         return pool->CreateObject("Box", pos, rot, parent);
     }
     Common::ObjectPool* pool = nullptr;
@@ -52,6 +54,22 @@ TEST_F(ObjectPoolTest, ReusesTheOldestFreeObjectFirst) {
     EXPECT_NE(d, a);
     EXPECT_EQ(pool->ObjectsOf("Box").size(), 4u);
     EXPECT_EQ(pool->FindUsableObject("nothing"), nullptr);
+}
+
+// Past the first hundred objects of a key, in any order of collecting, the oldest free one
+// still comes first, and a busy one never.
+TEST_F(ObjectPoolTest, TheOldestFreeObjectComesFirstAmongMany) {
+    std::vector<engine::SceneObject*> all;
+    for (int i = 0; i < 200; ++i) all.push_back(Make());
+    for (int i : {190, 7, 130, 64, 63, 199, 128}) pool->CollectObject(all[static_cast<size_t>(i)]);
+    for (int expected : {7, 63, 64, 128, 130, 190, 199})
+        EXPECT_EQ(Make(), all[static_cast<size_t>(expected)]) << expected;
+    EXPECT_EQ(pool->ObjectsOf("Box").size(), 200u);
+    pool->CollectObject(all[150]);
+    pool->CollectObject(all[3]);
+    EXPECT_EQ(Make(), all[3]);
+    EXPECT_EQ(Make(), all[150]);
+    EXPECT_EQ(pool->FindUsableObject("Box"), nullptr);
 }
 
 TEST_F(ObjectPoolTest, AnObjectUnderAnInactiveParentIsFreeAndBusyAgainWhenTheParentReturns) {
