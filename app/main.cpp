@@ -338,9 +338,8 @@ int main(int argc, char** argv) {
     // A window that loses the focus opens the pause form (through the input, so a recording
     // keeps it); a replay plays the pauses it recorded.
     if (!replay)
-        window->onFocusChanged = [&scene](bool focused) {
-            if (!focused)
-                scene.GetSystem<engine::Input>().Inject({engine::InputEvent::Type::Suspend});
+        window->onFocusChanged = [input = &scene.GetSystem<engine::Input>()](bool focused) {
+            if (!focused) input->Inject({engine::InputEvent::Type::Suspend});
         };
     // Recorded, replayed and bot runs step fixed frames, so they replay exactly.
     if (replay || o.autoplay || !o.record.empty()) window->fixedFrameTime = kHeadlessFrameTime;
