@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -25,9 +26,24 @@ void DamagePopup::Reflect(engine::Fields<DamagePopup>& f) {
 
 void DamagePopup::OnCreate() {
     if (!damageText) damageText = GetComponentInChildren<engine::ui::Text>(true);
+    group_ = GetComponentInChildren<engine::ui::CanvasGroup>(true);
+}
+
+void DamagePopup::FindLabelParts() {
+    if (partsOf_ == damageText) return;
+    partsOf_ = damageText;
+    labelRect_ = damageText ? damageText->GetComponent<engine::ui::RectTransform>() : nullptr;
+    labelCanvas_ = damageText ? damageText->GetComponentInParent<engine::ui::Canvas>() : nullptr;
+}
+
+void DamagePopup::EndPreviousUse() {
+    engine::Tweens::Kill(transform());
+    if (damageText) engine::Tweens::Kill(*damageText);
+    if (group_) engine::Tweens::Kill(*group_);
 }
 
 void DamagePopup::ShowDamage(float damageAmount) {
+    EndPreviousUse();
     if (!damageText) return;
     engine::Color color{1, 0, 0, 1};
     if (damageAmount < 0) {
@@ -55,8 +71,9 @@ void DamagePopup::MoveAndFade() {
 void DamagePopup::OnLateUpdate() {
     if (!damageText) return;
     const engine::Camera* camera = GlobalSetting::Instance()->MainCamera;
-    auto* rect = damageText->GetComponent<engine::ui::RectTransform>();
-    const engine::ui::Canvas* canvas = damageText->GetComponentInParent<engine::ui::Canvas>();
+    FindLabelParts();
+    engine::ui::RectTransform* rect = labelRect_;
+    const engine::ui::Canvas* canvas = labelCanvas_;
     if (!camera || !rect || !canvas) return;
     const engine::Vec3 screen = camera->WorldToScreenPoint(transform().position());
     const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;

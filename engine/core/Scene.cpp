@@ -65,11 +65,11 @@ RoutineScheduler::~RoutineScheduler() {
 void RoutineScheduler::Clear() {
     entries_.clear();
     free_.clear();
+    unswept_ = 0;
 }
 
 size_t RoutineScheduler::count() const {
-    return std::count_if(entries_.begin(), entries_.end(),
-                         [](const auto& e) { return !e->finished; });
+    return entries_.size() - unswept_;
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -117,23 +117,29 @@ bool RoutineScheduler::Step(Entry& e) {
 void RoutineScheduler::Finish(Entry& e) {
     if (e.finished) return;
     e.finished = true;
+    ++unswept_;
     if (e.owner && e.owner->routineCount_ > 0) --e.owner->routineCount_;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     if (!handle) return;
-    for (auto& e : entries_)
-        if (e->id == handle.id) {
-            Finish(*e);
-            break;
-        }
-    if (running_ == 0) Sweep();
+    // Entries stay in start order, so by rising id.
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), handle.id,
+                         [](const std::unique_ptr<Entry>& e, uint64_t id) { return e->id < id; });
+    if (it == entries_.end() || (*it)->id != handle.id || (*it)->finished) return;
+    Finish(**it);
+    // The frame goes now; the entry leaves the list at the next sweep.
+    if (running_ == 0) (*it)->routine = Routine();
 }
 
 void RoutineScheduler::StopAll(Component& owner) {
-    for (auto& e : entries_)
-        if (e->owner == &owner) Finish(*e);
-    if (running_ == 0) Sweep();
+    for (auto& e : entries_) {
+        if (owner.routineCount_ == 0) break;
+        if (e->owner != &owner || e->finished) continue;
+        Finish(*e);
+        if (running_ == 0) e->routine = Routine();
+    }
 }
 
 void RoutineScheduler::Run() {
@@ -155,7 +161,8 @@ void RoutineScheduler::Run() {
 }
 
 void RoutineScheduler::Sweep() {
-    if (running_ > 0) return;
+    if (running_ > 0 || unswept_ == 0) return;
+    unswept_ = 0;
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i]->finished) {

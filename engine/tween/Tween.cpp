@@ -39,10 +39,13 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
 void TweenHandle::Kill(bool complete) {
     if (!system_) return;
     // A completion callback may kill other tweens; the list is swept once they are done.
+    const bool outermost = system_->stepping_ == 0;
     ++system_->stepping_;
-    if (auto* e = system_->Find(id_)) system_->Finish(*e, complete);
+    auto* e = system_->Find(id_);
+    if (e) system_->Finish(*e, complete);
     --system_->stepping_;
-    system_->Sweep();
+    // The entry leaves the list at the next step; what it holds goes now.
+    if (e && outermost) TweenSystem::Release(*e);
 }
 
 bool TweenHandle::IsActive() const {
@@ -72,6 +75,7 @@ TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* targ
     e->duration = std::max(0.0f, duration);
     e->kind = kind;
     ++active_;
+    byTarget_.Link(*e);
     entries_.push_back(std::move(e));
     return *entries_.back();
 }
@@ -122,26 +126,35 @@ TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get,
 }
 
 int TweenSystem::Kill(const void* target, bool complete) {
-    if (!target) return 0;
+    if (!target || !byTarget_.Find(target)) return 0;
     int n = 0;
-    // Callbacks may start or kill tweens: the list is swept afterwards, and tweens they start
-    // are not part of this kill.
+    // Callbacks may start or kill tweens: tweens they start are not part of this kill, and
+    // the list is swept at the next step.
+    const bool outermost = stepping_ == 0;
+    const uint64_t last = nextId_ - 1;
     ++stepping_;
-    const size_t count = entries_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Entry& e = *entries_[i];
-        if (e.done || e.target != target) continue;
+    // Each finish unlinks the entry, so the chain's first is always the next one to end.
+    while (const TargetIndex::Chain* chain = byTarget_.Find(target)) {
+        Entry& e = *chain->first;
+        if (e.id > last) break;
         Finish(e, complete);
+        if (outermost) Release(e);
         ++n;
     }
     --stepping_;
-    Sweep();
     return n;
 }
 
 void TweenSystem::MarkDone(Entry& e) {
     e.done = true;
     --active_;
+    byTarget_.Unlink(e);
+}
+
+void TweenSystem::Release(Entry& e) {
+    e.set = nullptr;
+    e.onComplete = nullptr;
+    e.life.reset();
 }
 
 void TweenSystem::Finish(Entry& e, bool complete) {
@@ -181,7 +194,7 @@ void TweenSystem::OnTweens() {
 }
 
 void TweenSystem::Sweep() {
-    if (stepping_ > 0) return;
+    if (stepping_ > 0 || entries_.size() == active_) return;
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i]->done) {
@@ -194,6 +207,80 @@ void TweenSystem::Sweep() {
         free_.push_back(std::move(entries_[i]));
     }
     entries_.resize(kept);
+}
+
+// ---- TargetIndex ----
+
+size_t TweenSystem::TargetIndex::SlotOf(const void* target) const {
+    auto h = reinterpret_cast<uintptr_t>(target);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+}
+
+TweenSystem::TargetIndex::Chain* TweenSystem::TargetIndex::Find(const void* target) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = SlotOf(target);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].target == target) return &slots_[i];
+        if (!slots_[i].target) return nullptr;
+    }
+}
+
+void TweenSystem::TargetIndex::Grow() {
+    std::vector<Chain> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Chain{});
+    for (const Chain& c : old) {
+        if (!c.target) continue;
+        size_t i = SlotOf(c.target);
+        while (slots_[i].target) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = c;
+    }
+}
+
+void TweenSystem::TargetIndex::Link(Entry& e) {
+    if (!e.target) return;
+    if (Chain* c = Find(e.target)) {
+        e.prevOfTarget = c->last;
+        c->last->nextOfTarget = &e;
+        c->last = &e;
+        return;
+    }
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = SlotOf(e.target);
+    while (slots_[i].target) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {e.target, &e, &e};
+    ++used_;
+}
+
+void TweenSystem::TargetIndex::Unlink(Entry& e) {
+    Chain* c = e.target ? Find(e.target) : nullptr;
+    if (!c) return;
+    if (e.prevOfTarget)
+        e.prevOfTarget->nextOfTarget = e.nextOfTarget;
+    else
+        c->first = e.nextOfTarget;
+    if (e.nextOfTarget)
+        e.nextOfTarget->prevOfTarget = e.prevOfTarget;
+    else
+        c->last = e.prevOfTarget;
+    e.prevOfTarget = e.nextOfTarget = nullptr;
+    if (!c->first) EraseAt(static_cast<size_t>(c - slots_.data()));
+}
+
+// Backward-shift deletion: later members of the probe run move up so lookups stop at no gap.
+void TweenSystem::TargetIndex::EraseAt(size_t slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t hole = slot;
+    for (size_t i = (hole + 1) & mask; slots_[i].target; i = (i + 1) & mask) {
+        const size_t home = SlotOf(slots_[i].target);
+        // Moves up when its home is not inside (hole, i].
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Chain{};
+    --used_;
 }
 
 namespace Tweens {

@@ -81,6 +81,29 @@ private:
         std::function<void(float)> set;
         std::function<void()> onComplete;
         bool done = false;
+        // The live tweens of one target, in creation order.
+        Entry* prevOfTarget = nullptr;
+        Entry* nextOfTarget = nullptr;
+    };
+    // The first and last live tween of each target, found by address without a scan of the
+    // list; open addressing, so adding and removing targets allocates nothing once grown.
+    class TargetIndex {
+    public:
+        struct Chain {
+            const void* target = nullptr;
+            Entry* first = nullptr;
+            Entry* last = nullptr;
+        };
+        Chain* Find(const void* target);
+        void Link(Entry& e);
+        void Unlink(Entry& e);
+
+    private:
+        size_t SlotOf(const void* target) const;
+        void Grow();
+        void EraseAt(size_t slot);
+        std::vector<Chain> slots_;
+        size_t used_ = 0;
     };
     // A fresh entry at the end of the list (a swept one reused when there is one).
     Entry& Start(const Object* lifeOwner, const void* target, float duration, Kind kind);
@@ -89,12 +112,15 @@ private:
     Entry* Find(uint64_t id);
     void MarkDone(Entry& e);
     void Finish(Entry& e, bool complete);
+    // Drops what a done entry holds; only when nothing of it may be running.
+    static void Release(Entry& e);
     void Sweep();
 
     Scene& scene_;
     // In creation order, so by rising id.
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Entry>> free_;
+    TargetIndex byTarget_;
     size_t active_ = 0;
     uint64_t nextId_ = 1;
     int stepping_ = 0;

@@ -1,14 +1,14 @@
 #include "engine/ui/RichText.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace engine::ui {
 
 namespace {
 
-// Decodes UTF-8; a broken sequence becomes U+FFFD.
-std::u32string DecodeUtf8(const std::string& s, size_t from, size_t to) {
-    std::u32string out;
+// Decodes UTF-8 onto the end of out; a broken sequence becomes U+FFFD.
+void DecodeUtf8(const std::string& s, size_t from, size_t to, std::u32string& out) {
     size_t i = from;
     while (i < to) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -27,7 +27,6 @@ std::u32string DecodeUtf8(const std::string& s, size_t from, size_t to) {
         out.push_back(ok ? cp : 0xFFFD);
         i += ok ? static_cast<size_t>(extra) + 1 : 1;
     }
-    return out;
 }
 
 int HexDigit(char c) {
@@ -37,7 +36,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ParseColor(std::string v, Color& out) {
+bool ParseColor(std::string_view v, Color& out) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
@@ -71,35 +70,57 @@ bool ParseColor(std::string v, Color& out) {
 
 void ParseRichText(const std::string& utf8, bool rich, Color color, int size,
                    std::vector<TextRun>& out) {
-    out.clear();
-    std::vector<Color> colors{color};
-    std::vector<int> sizes{size};
+    // Runs already in out keep their strings for this parse, and the tag stacks are kept
+    // between parses, so a label laid out again allocates nothing once its sizes were seen.
+    static thread_local std::vector<Color> colors;
+    static thread_local std::vector<int> sizes;
+    colors.assign(1, color);
+    sizes.assign(1, size);
+    size_t used = 0;
     size_t plainFrom = 0;
     auto flush = [&](size_t to) {
-        if (to > plainFrom) {
-            std::u32string t = DecodeUtf8(utf8, plainFrom, to);
-            const bool tagged = colors.size() > 1;
-            if (!out.empty() && out.back().color == colors.back() &&
-                out.back().size == sizes.back() && out.back().tagged == tagged)
-                out.back().text += t;
-            else
-                out.push_back({std::move(t), colors.back(), sizes.back(), tagged});
+        if (to <= plainFrom) return;
+        const bool tagged = colors.size() > 1;
+        if (used > 0 && out[used - 1].color == colors.back() &&
+            out[used - 1].size == sizes.back() && out[used - 1].tagged == tagged) {
+            DecodeUtf8(utf8, plainFrom, to, out[used - 1].text);
+            return;
         }
+        if (used == out.size()) out.emplace_back();
+        TextRun& run = out[used++];
+        run.text.clear();
+        DecodeUtf8(utf8, plainFrom, to, run.text);
+        run.color = colors.back();
+        run.size = sizes.back();
+        run.tagged = tagged;
     };
     for (size_t i = 0; rich && i < utf8.size(); ++i) {
         if (utf8[i] != '<') continue;
         const size_t close = utf8.find('>', i);
         if (close == std::string::npos) break;
-        const std::string tag = utf8.substr(i + 1, close - i - 1);
+        const std::string_view tag = std::string_view(utf8).substr(i + 1, close - i - 1);
         bool known = true;
         Color c;
         if (tag.rfind("color=", 0) == 0 && ParseColor(tag.substr(6), c)) {
             flush(i);
             colors.push_back({c.r, c.g, c.b, c.a * color.a});
         } else if (tag.rfind("size=", 0) == 0 && tag.size() > 5) {
+            // strtol on a copy on the stack; a longer tag (rare) goes through a string.
+            char buffer[64];
+            std::string longer;
+            const std::string_view digits = tag.substr(5);
+            const char* from = buffer;
+            if (digits.size() < sizeof buffer) {
+                digits.copy(buffer, digits.size());
+                buffer[digits.size()] = 0;
+            } else {
+                longer.assign(digits);
+                from = longer.c_str();
+            }
             char* end = nullptr;
-            const long v = std::strtol(tag.c_str() + 5, &end, 10);
-            known = end && *end == 0 && v > 0 && v < 1000;
+            const long v = std::strtol(from, &end, 10);
+            known = end && *end == 0;
+            known = known && v > 0 && v < 1000;
             if (known) {
                 flush(i);
                 sizes.push_back(static_cast<int>(v));
@@ -120,6 +141,7 @@ void ParseRichText(const std::string& utf8, bool rich, Color color, int size,
         i = close;
     }
     flush(utf8.size());
+    out.resize(used);
 }
 
 }  // namespace engine::ui

@@ -11,15 +11,20 @@ ENGINE_REGISTER_COMPONENT(Text, "Text");
 
 namespace {
 
-bool IsCjk(char32_t c) { return c >= 0x2E80 && c <= 0x9FFF ? true : (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+bool IsCjk(char32_t c) {
+    return c >= 0x2E80 && c <= 0x9FFF
+               ? true
+               : (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
 
 }  // namespace
 
 bool Text::LayoutHolds(const Rect& rect, float scale) const {
     const Key& k = key_;
-    return laidOut_ && k.text == text && k.font == font && k.fontSize == fontSize && k.alignment == alignment &&
-           k.h == horizontalOverflow && k.v == verticalOverflow && k.lineSpacing == lineSpacing && k.scale == scale &&
-           k.rich == supportRichText && k.rect == rect;
+    return laidOut_ && k.text == text && k.font == font && k.fontSize == fontSize &&
+           k.alignment == alignment && k.h == horizontalOverflow && k.v == verticalOverflow &&
+           k.lineSpacing == lineSpacing && k.scale == scale && k.rich == supportRichText &&
+           k.rect == rect;
 }
 
 void Text::RememberLayout(const Rect& rect, float scale) {
@@ -62,7 +67,8 @@ void Text::MeasureGlyphs(const std::vector<TextRun>& runs, Font& f, float pixelS
     for (const TextRun& r : runs)
         for (char32_t cp : r.text) {
             const int p = std::max(1, static_cast<int>(std::lround(r.size * pixelScale)));
-            const float adv = cp == U'\n' ? 0 : static_cast<float>(f.GlyphOf(cp, p).advance) / pixelScale;
+            const float adv =
+                cp == U'\n' ? 0 : static_cast<float>(f.GlyphOf(cp, p).advance) / pixelScale;
             items.push_back({cp, p, r.color, r.tagged, adv});
         }
 }
@@ -101,8 +107,10 @@ void Text::BreakLines(const std::vector<MeasuredGlyph>& items, bool wrap, float 
             cur = {start, start, 0};
             breakAt = 0;
             for (size_t k = start; k < i; ++k) cur.width += items[k].advance;
-            if (start > i) i = start - 1;
-            else --i;
+            if (start > i)
+                i = start - 1;
+            else
+                --i;
             continue;
         }
         cur.width += it.advance;
@@ -126,31 +134,42 @@ void Text::PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector
     auto px = [&](int size) {
         return std::max(1, static_cast<int>(std::lround(size * pixelScale)));
     };
-    std::vector<float> heights(lines.size()), ascents(lines.size());
+    // Kept between layouts (main thread), so placing a label allocates nothing once grown.
+    static thread_local std::vector<float> heights, ascents;
+    heights.assign(lines.size(), 0.0f);
+    ascents.assign(lines.size(), 0.0f);
     float total = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
         int biggest = px(fontSize);
-        for (size_t i = lines[l].from; i < lines[l].to; ++i) biggest = std::max(biggest, items[i].pixelSize);
+        for (size_t i = lines[l].from; i < lines[l].to; ++i)
+            biggest = std::max(biggest, items[i].pixelSize);
         const Font::Metrics m = f.MetricsAt(biggest);
         heights[l] = static_cast<float>(m.height) / pixelScale;
         ascents[l] = static_cast<float>(m.ascent) / pixelScale;
         total += heights[l] * (l + 1 < lines.size() ? lineSpacing : 1.0f);
     }
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
-    float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + rect.height / 2 + total / 2 : rect.y + total;
+    float top = row == 0   ? rect.y + rect.height
+                : row == 1 ? rect.y + rect.height / 2 + total / 2
+                           : rect.y + total;
     for (size_t l = 0; l < lines.size(); ++l) {
         const LineSpan& line = lines[l];
-        if (verticalOverflow == VerticalWrapMode::Truncate && top - heights[l] < rect.y - 1e-3f) break;
-        float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - line.width) / 2 : rect.x + rect.width - line.width;
+        if (verticalOverflow == VerticalWrapMode::Truncate && top - heights[l] < rect.y - 1e-3f)
+            break;
+        float x = column == 0   ? rect.x
+                  : column == 1 ? rect.x + (rect.width - line.width) / 2
+                                : rect.x + rect.width - line.width;
         const float baseline = top - ascents[l];
         extent_.x = std::max(extent_.x, line.width);
         for (size_t i = line.from; i < line.to; ++i) {
             const MeasuredGlyph& it = items[i];
             const Font::Glyph& g = f.GlyphOf(it.cp, it.pixelSize);
             if (!g.cell.empty()) {
-                const float cellTop = baseline + static_cast<float>(f.MetricsAt(it.pixelSize).ascent) / pixelScale;
-                glyphs_.push_back({it.cp, it.pixelSize, x, cellTop, static_cast<float>(g.cell.width) / pixelScale,
-                                   static_cast<float>(g.cell.height) / pixelScale, it.color, it.tagged});
+                const float cellTop =
+                    baseline + static_cast<float>(f.MetricsAt(it.pixelSize).ascent) / pixelScale;
+                glyphs_.push_back(
+                    {it.cp, it.pixelSize, x, cellTop, static_cast<float>(g.cell.width) / pixelScale,
+                     static_cast<float>(g.cell.height) / pixelScale, it.color, it.tagged});
             }
             x += it.advance;
         }
@@ -171,12 +190,15 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
     glyphs_.clear();
     extent_ = {0, 0};
 
-    // Runs in white: the label's own colour is applied when drawing.
-    std::vector<TextRun> runs;
+    // Runs in white: the label's own colour is applied when drawing. The steps' buffers are
+    // kept between layouts, so laying a label out again allocates nothing once they have grown.
+    static thread_local std::vector<TextRun> runs;
+    static thread_local std::vector<MeasuredGlyph> items;
+    static thread_local std::vector<LineSpan> lines;
+    items.clear();
+    lines.clear();
     ParseRichText(text, supportRichText, Color::White(), fontSize, runs);
-    std::vector<MeasuredGlyph> items;
     MeasureGlyphs(runs, *fontObject_, pixelScale, items);
-    std::vector<LineSpan> lines;
     BreakLines(items, horizontalOverflow == HorizontalWrapMode::Wrap && rect.width > 0, rect.width,
                lines);
     PlaceLines(items, lines, rect, pixelScale);
@@ -192,7 +214,8 @@ void Text::Populate(UIDrawContext& ctx) {
         const TextureId tex = fontObject_->TextureOf(*renderer, g.codepoint, g.pixelSize);
         if (!tex) continue;
         const Color own = GlyphColor(g);
-        const Color c{own.r * tint.r, own.g * tint.g, own.b * tint.b, own.a * tint.a * ctx.groupAlpha};
+        const Color c{own.r * tint.r, own.g * tint.g, own.b * tint.b,
+                      own.a * tint.a * ctx.groupAlpha};
         ctx.AddQuad(*rt, {g.x, g.top - g.height, g.width, g.height}, tex, {}, c);
     }
 }

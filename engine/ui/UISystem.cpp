@@ -38,8 +38,21 @@ void UISystem::Rebuild() {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableOrder_ < b->enableOrder_;
     });
+    // A canvas is a root when no ancestor holds an enabled canvas; an active canvas's
+    // ancestors are active, so those are the enabled canvases of this list, looked up by
+    // object instead of asking every ancestor's components.
+    holders_.clear();
+    for (const Canvas* c : canvases_)
+        if (c->enabled()) holders_.push_back(&c->sceneObject());
+    std::sort(holders_.begin(), holders_.end());
+    auto isRoot = [this](const Canvas& c) {
+        for (const Transform* t = c.transform().parent(); t; t = t->parent())
+            if (std::binary_search(holders_.begin(), holders_.end(), &t->sceneObject()))
+                return false;
+        return true;
+    };
     for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) Collect(*c);
+        if (c->isActiveAndEnabled() && isRoot(*c)) Collect(*c);
 }
 
 void UISystem::Collect(Canvas& canvas) {
@@ -47,7 +60,8 @@ void UISystem::Collect(Canvas& canvas) {
     Visit(canvas.transform(), canvas, nullptr, 1, true);
 }
 
-void UISystem::Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha, bool raycasts) {
+void UISystem::Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha,
+                     bool raycasts) {
     SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
@@ -62,7 +76,8 @@ void UISystem::Visit(Transform& t, const Canvas& canvas, const Rect* parentRect,
         if (graphic->enabled()) nodes_.push_back({graphic, &canvas, alpha, raycasts});
     static const Rect kNone;
     const Rect* childRect = rt ? &rt->rect() : &kNone;
-    for (size_t i = 0; i < t.childCount(); ++i) Visit(*t.GetChild(i), canvas, childRect, alpha, raycasts);
+    for (size_t i = 0; i < t.childCount(); ++i)
+        Visit(*t.GetChild(i), canvas, childRect, alpha, raycasts);
 }
 
 void UISystem::Raycast(Vec2 screenPoint, std::vector<Hit>& out) {
@@ -73,8 +88,8 @@ void UISystem::Raycast(Vec2 screenPoint, std::vector<Hit>& out) {
         const RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         Vec2 local;
-        if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, it->canvas->eventCamera(),
-                                                                      local))
+        if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                *rt, screenPoint, it->canvas->eventCamera(), local))
             continue;
         if (rt->rect().Contains(local) && g->HitTest(local)) out.push_back({g, it->canvas, local});
     }

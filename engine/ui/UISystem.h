@@ -45,12 +45,15 @@ private:
         bool raycast = true;
     };
     void Collect(Canvas& canvas);
-    void Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha, bool raycasts);
+    void Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha,
+               bool raycasts);
 
     Scene& scene_;
     std::vector<Canvas*> canvases_;
     std::vector<Node> nodes_;
     std::vector<Graphic*> scratch_;
+    // Objects holding an enabled canvas, sorted (rebuilt each layout).
+    std::vector<const SceneObject*> holders_;
     std::vector<Quad> quads_;
     uint64_t nextEnable_ = 1;
     uint64_t overlay_ = 0;

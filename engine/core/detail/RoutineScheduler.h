@@ -17,7 +17,8 @@ public:
     RoutineHandle Start(Component& owner, Routine routine);
     void Stop(RoutineHandle handle);
     void StopAll(Component& owner);
-    // Resumes every routine whose wait is over (after the per-frame steps, before tweens).
+    // Resumes every routine whose wait is over (after the per-frame steps, before tweens),
+    // then drops the finished entries from the list.
     void Run();
     size_t count() const;
     void Clear();
@@ -42,6 +43,8 @@ private:
     std::vector<std::unique_ptr<Entry>> free_;
     uint64_t nextId_ = 1;
     int running_ = 0;
+    // Finished entries still in entries_; a sweep is needed only when there are some.
+    size_t unswept_ = 0;
 };
 
 }  // namespace engine

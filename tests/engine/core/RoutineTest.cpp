@@ -101,4 +101,31 @@ TEST_F(RoutineTest, ManualSteppingReportsTheWaitAndTheError) {
     EXPECT_TRUE(inner.Done());
 }
 
+// Stopping many routines in a scattered order, from outside a step, leaves exactly the others
+// running, every frame, in their start order.
+TEST_F(RoutineTest, StopsAmongManyRoutinesReachOnlyTheirOwn) {
+    constexpr int kRoutines = 200;
+    std::vector<Runner*> runners;
+    std::vector<engine::RoutineHandle> handles;
+    for (int i = 0; i < kRoutines; ++i) {
+        runners.push_back(scene->CreateObject("o")->AddComponent<Runner>());
+        handles.push_back(runners.back()->StartRoutine(runners.back()->EveryFrame()));
+    }
+    Frames(1);
+    int left = kRoutines;
+    for (int step = 0; step < kRoutines; ++step) {
+        const int i = (step * 7) % kRoutines;
+        if (i % 3 == 0) continue;
+        runners[static_cast<size_t>(i)]->StopRoutine(handles[static_cast<size_t>(i)]);
+        runners[static_cast<size_t>(i)]->StopRoutine(
+            handles[static_cast<size_t>(i)]);  // twice: nothing more
+        --left;
+    }
+    EXPECT_EQ(scene->routines().count(), static_cast<size_t>(left));
+    Frames(2);
+    for (int i = 0; i < kRoutines; ++i)
+        EXPECT_EQ(runners[static_cast<size_t>(i)]->marks.size(), i % 3 == 0 ? 4u : 2u) << i;
+    EXPECT_EQ(scene->routines().count(), static_cast<size_t>(left));
+}
+
 }  // namespace

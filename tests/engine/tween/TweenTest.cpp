@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
@@ -196,6 +197,43 @@ TEST_F(TweenTest, KillOfATargetReachesAllItsTweensWhenACallbackKillsAnother) {
     EXPECT_FALSE(other.IsActive());
     EXPECT_EQ(tweens().activeCount(), 1u);
     EXPECT_FLOAT_EQ(a->transform().position().y, 3);
+}
+
+// Many targets with one to three tweens each, killed in a scattered order: each kill reaches
+// exactly its target's tweens, and the others keep running to their ends.
+TEST_F(TweenTest, KillsAmongManyTargetsReachOnlyTheirOwnTweens) {
+    constexpr int kTargets = 300;
+    std::vector<SceneObject*> objects;
+    std::vector<int> completed(kTargets, 0);
+    for (int i = 0; i < kTargets; ++i) {
+        objects.push_back(scene->CreateObject("o"));
+        for (int k = 0; k <= i % 3; ++k)
+            Tweens::MoveY(objects.back()->transform(), static_cast<float>(i), 1)
+                .OnComplete([&completed, i] { ++completed[static_cast<size_t>(i)]; });
+    }
+    Frames(1, 0.1f);
+    std::vector<bool> killed(kTargets, false);
+    int stillRunning = 0;
+    for (int step = 0; step < kTargets; ++step) {
+        const int i = (step * 7) % kTargets;  // 7 and 300 share no factor: every target once
+        if (i % 2) continue;
+        killed[static_cast<size_t>(i)] = true;
+        EXPECT_EQ(Tweens::Kill(objects[static_cast<size_t>(i)]->transform()), i % 3 + 1) << i;
+        EXPECT_EQ(Tweens::Kill(objects[static_cast<size_t>(i)]->transform()), 0) << i;
+    }
+    for (int i = 0; i < kTargets; ++i)
+        if (!killed[static_cast<size_t>(i)]) stillRunning += i % 3 + 1;
+    EXPECT_EQ(tweens().activeCount(), static_cast<size_t>(stillRunning));
+    Frames(10, 0.1f);
+    for (int i = 0; i < kTargets; ++i) {
+        EXPECT_EQ(completed[static_cast<size_t>(i)], killed[static_cast<size_t>(i)] ? 0 : i % 3 + 1)
+            << i;
+        if (!killed[static_cast<size_t>(i)]) {
+            EXPECT_FLOAT_EQ(objects[static_cast<size_t>(i)]->transform().position().y,
+                            static_cast<float>(i));
+        }
+    }
+    EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/DamagePopup.h"
 #include "characters/IStateMachine.h"
 #include "characters/Joystick.h"
 #include "characters/Player.h"
@@ -207,6 +208,41 @@ TEST_F(ShippedRunTest, EnemiesThinkEvery66MillisecondsAcrossUnevenFrames) {
     EXPECT_GT(expected, 60) << "about one tick per 0.066 s over 7.2 s of frames";
     EXPECT_LT(expected, 140);
     enemy->machine = nullptr;
+}
+
+// A popup over an enemy that dies goes back to the pool with it while its rise is under way;
+// its next use, over another enemy, lasts its whole time and is moved only by its own tweens.
+TEST_F(ShippedRunTest, APopupTakenBackWithItsDeadEnemyServesItsNextUseInFull) {
+    auto* pool = Common::ObjectPool::Instance();
+    engine::SceneObject* dying = scene->CreateObject("dying");
+    engine::SceneObject* living = scene->CreateObject("living");
+    dying->transform().SetPosition({3, 3, 0});
+    living->transform().SetPosition({8, 5, 0});
+    auto show = [&](engine::SceneObject* over) {
+        engine::SceneObject* go = pool->CreateObject("Damage", over->transform().position(),
+                                                     {0, 0, 0}, &over->transform());
+        auto* popup = go ? go->GetComponent<DamagePopup>() : nullptr;
+        if (popup) popup->ShowDamage(7);
+        return popup;
+    };
+    DamagePopup* first = show(dying);
+    ASSERT_TRUE(first) << Errors();
+    const float duration = first->duration;
+    Frames(12, 1.0f / 60);  // 0.2 s into the first use
+    pool->CollectObject(dying);
+    ASSERT_FALSE(first->sceneObject().activeInHierarchy());
+    Frames(6, 1.0f / 60);
+    DamagePopup* second = show(living);
+    ASSERT_EQ(second, first) << "the free popup is taken again";
+    const float startY = second->transform().position().y;
+    // Past the end of the first use, short of the end of the second.
+    Frames(static_cast<int>(duration * 60) - 6, 1.0f / 60);
+    EXPECT_TRUE(second->sceneObject().activeInHierarchy());
+    EXPECT_GT(second->transform().position().y, startY);
+    EXPECT_LT(second->transform().position().y, startY + second->moveYDistance);
+    Frames(12, 1.0f / 60);
+    EXPECT_FALSE(second->sceneObject().activeInHierarchy()) << "the second use ends on its own";
+    EXPECT_NEAR(second->transform().position().y, startY + second->moveYDistance, 1e-4f);
 }
 
 }  // namespace
