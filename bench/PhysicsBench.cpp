@@ -1,5 +1,5 @@
-// Costs of 2D physics: a crowded step, the game's trigger mix, a circle query among the crowd,
-// a tile-map collider build.
+// Costs of 2D physics: a crowded step, the game's trigger mix, the enemies' sight rays and a
+// circle query among the crowd, a tile-map collider build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -262,6 +262,28 @@ void BM_PhysicsOverlapCircleCrowd(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found.size());
 }
 BENCHMARK(BM_PhysicsOverlapCircleCrowd)->Unit(benchmark::kMicrosecond);
+
+// The enemies' line-of-sight rays of one frame (a quarter of the enemies, to the player, on the
+// walls and the player) through the full mix in one room, and the same spread over 48 units.
+void BM_PhysicsSightRays(benchmark::State& state) {
+    TriggerMix mix(1.0, static_cast<float>(state.range(0)));
+    const uint32_t mask = Layers::GetMask({"Wall", "Player"});
+    const Vec2 player = (mix.lo + mix.hi) * 0.5f;
+    const size_t enemies = 5000;
+    size_t seen = 0, rays = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < enemies; i += 4) {
+            const Vec3 p = mix.movers[i].transform->position();
+            const Vec2 to = player - Vec2(p.x, p.y);
+            const RaycastHit2D hit = mix.world().Raycast({p.x, p.y}, to, glm::length(to), mask);
+            seen += hit ? 1 : 0;
+            ++rays;
+        }
+    }
+    state.counters["rays"] = static_cast<double>(rays) / static_cast<double>(state.iterations());
+    state.counters["hits"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PhysicsSightRays)->Arg(0)->Arg(48)->Unit(benchmark::kMicrosecond);
 
 // Scattered walls over a whole 100 x 100 map (about 4,000 tiles), rebuilt by one step.
 void BM_TilemapColliderRebuild100x100(benchmark::State& state) {

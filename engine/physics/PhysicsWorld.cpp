@@ -709,15 +709,20 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (!indexValid || unindexed.size() > kMaxUnindexed) BuildIndex();
     }
 
-    // Calls f(record, shape) for the shapes of triggers outside Box2D whose boxes meet `box`.
+    // Calls f(record, shape) for the shapes of triggers outside Box2D that the index holds.
     template <class F>
-    void ForEachPassShape(const b2AABB& box, F&& f) {
-        grid.Query(boxes, box, [&](uint32_t i) {
+    auto IndexedShape(F& f) {
+        return [this, &f](uint32_t i) {
             const Proxy& p = proxies[i];
             const ColliderRecord* r = p.record;
             if (!r->collider || r->body || r->unindexed) return true;
             return f(p.record, r->shapes[p.shape]);
-        });
+        };
+    }
+
+    // The same for the shapes of triggers changed since the index was built that meet `box`.
+    template <class F>
+    void ForEachUnindexedShape(const b2AABB& box, F& f) {
         for (ColliderRecord* r : unindexed) {
             if (!r->collider || r->body || !r->unindexed) continue;
             for (const LocalShape& s : r->shapes) {
@@ -726,6 +731,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 if (b2TestOverlap(b, box) && !f(r, s)) break;
             }
         }
+    }
+
+    // Calls f(record, shape) for the shapes of triggers outside Box2D whose boxes meet `box`;
+    // the index passes over those whose layer (as of its build) is off the mask.
+    template <class F>
+    void ForEachPassShape(const b2AABB& box, uint32_t mask, F&& f) {
+        grid.Query(boxes, box, mask, IndexedShape(f));
+        ForEachUnindexedShape(box, f);
     }
 
     // Adds the colliders on the mask whose shapes overlap `shape` at `xf`.
@@ -743,7 +756,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             return true;
         });
         world.QueryAABB(&cb, box);
-        ForEachPassShape(box, [&](ColliderRecord* r, const LocalShape& s) {
+        ForEachPassShape(box, mask, [&](ColliderRecord* r, const LocalShape& s) {
             if (!Accept(r, mask)) return true;
             if (!ShapesOverlap(&shape, xf, s.shape(), r->xf)) return true;
             r->stamp = stamp;
@@ -784,7 +797,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         });
         world.QueryAABB(&inside, box);
         if (hit) return hit;
-        ForEachPassShape(box, [&](ColliderRecord* r, const LocalShape& s) {
+        ForEachPassShape(box, mask, [&](ColliderRecord* r, const LocalShape& s) {
             if (hit || !InMask(mask, r->object->layer()) ||
                 !s.shape()->TestPoint(r->xf, ToB2(origin)))
                 return true;
@@ -803,10 +816,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 return fraction;
             });
         world.RayCast(&cb, p1, p2);
-        b2AABB span;
-        span.lowerBound = b2Min(p1, p2);
-        span.upperBound = b2Max(p1, p2);
-        ForEachPassShape(span, [&](ColliderRecord* r, const LocalShape& s) {
+        const auto cast = [&](ColliderRecord* r, const LocalShape& s) {
             if (!InMask(mask, r->object->layer())) return true;
             b2RayCastInput in{p1, p2, best};
             b2RayCastOutput o;
@@ -815,7 +825,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             hit = {r->collider, FromB2(p1 + o.fraction * (p2 - p1)), FromB2(o.normal),
                    o.fraction * reach};
             return true;
-        });
+        };
+        // The cells in the ray's order, up to the nearest hit so far: a wall or a trigger met
+        // early spares the rest of the ray.
+        grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
+        b2AABB span;
+        span.lowerBound = b2Min(p1, p2);
+        span.upperBound = b2Max(p1, p2);
+        ForEachUnindexedShape(span, cast);
         return hit;
     }
 

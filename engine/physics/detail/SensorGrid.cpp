@@ -63,6 +63,7 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
     }
     start_.assign(buckets + 1, 0);
     movingEnd_.assign(buckets, 0);
+    cellLayers_.assign(buckets, 0);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Range& r = ranges_[i];
         if (r.kind != Kind::Cells) continue;
@@ -70,6 +71,7 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 ++start_[b + 1];
+                cellLayers_[b] |= boxes[i].layerBit;
                 if (boxes[i].moving) ++movingEnd_[b];
             }
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -38,7 +39,23 @@ public:
 
     // Calls f(i) once for each box of the last build that overlaps `box`.
     template <class F>
-    void Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&& f);
+    void Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&& f) {
+        Query(boxes, box, kAnyLayer, std::forward<F>(f));
+    }
+    // The same for the boxes on the layers of `mask`, as they were at the build; the cells
+    // holding none of them are passed over.
+    template <class F>
+    void Query(const std::vector<GridBox>& boxes, const b2AABB& box, uint32_t mask, F&& f);
+
+    // Calls f(i) once for each box on the layers of `mask` that the segment p1-p2 may meet,
+    // walking the cells in the segment's order; `best` (a fraction of the segment, which f may
+    // lower) ends the walk at the first cell beyond it.
+    template <class F>
+    void Raycast(const std::vector<GridBox>& boxes, b2Vec2 p1, b2Vec2 p2, uint32_t mask,
+                 const float& best, F&& f);
+
+    // Every layer, including boxes on none.
+    static constexpr uint32_t kAnyLayer = ~0u;
 
 private:
     static constexpr float kInverse = 1.0f / kCellSize;
@@ -72,6 +89,35 @@ private:
             static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
         return (h ^ (h >> 15)) & tableMask_;
     }
+    static bool OnMask(const GridBox& b, uint32_t mask) {
+        return mask == kAnyLayer || (b.layerBit & mask);
+    }
+    bool InExtent(int32_t x, int32_t y) const {
+        return !dense_ ||
+               (x >= originX_ && y >= originY_ && x < originX_ + width_ && y < originY_ + height_);
+    }
+    // Calls f(i) for the boxes on `mask` in cell (x, y) not yet seen by this query.
+    template <class F>
+    void VisitCell(int32_t x, int32_t y, uint32_t mask, F& f) {
+        if (!InExtent(x, y)) return;
+        const uint32_t b = Bucket(x, y);
+        if (mask != kAnyLayer && !(cellLayers_[b] & mask)) return;
+        for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
+            const Entry& en = entries_[e];
+            if (!OnMask(en.box, mask)) continue;
+            if (!dense_ && (cells_[e].x != x || cells_[e].y != y)) continue;
+            if (stamps_[en.index] == stamp_) continue;
+            stamps_[en.index] = stamp_;
+            f(en.index);
+        }
+    }
+    void NextStamp() {
+        if (++stamp_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            stamp_ = 1;
+        }
+    }
+
     static bool MayTouch(const GridBox& a, const GridBox& b) {
         return (a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
                b2TestOverlap(a.box, b.box);
@@ -83,6 +129,8 @@ private:
     // Per bucket: where its entries begin (moving boxes first) and where the moving ones end.
     std::vector<uint32_t> start_;
     std::vector<uint32_t> movingEnd_;
+    // Per bucket: the layer bits of its boxes.
+    std::vector<uint32_t> cellLayers_;
     std::vector<uint32_t> cursor_;
     std::vector<uint32_t> backCursor_;
     std::vector<uint32_t> big_;
@@ -133,37 +181,72 @@ void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
 }
 
 template <class F>
-void SensorGrid::Query(const std::vector<GridBox>& boxes, const b2AABB& box, F&& f) {
+void SensorGrid::Query(const std::vector<GridBox>& boxes, const b2AABB& box, uint32_t mask, F&& f) {
     if (boxes.size() != ranges_.size() || start_.empty()) return;
     const Range q = RangeOf(box);
     if (q.kind == Kind::None) return;
     if (q.kind == Kind::Big) {
         for (uint32_t i = 0; i < boxes.size(); ++i)
-            if (ranges_[i].kind != Kind::None && b2TestOverlap(boxes[i].box, box)) f(i);
+            if (ranges_[i].kind != Kind::None && OnMask(boxes[i], mask) &&
+                b2TestOverlap(boxes[i].box, box))
+                f(i);
         return;
     }
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0u);
-        stamp_ = 1;
-    }
+    NextStamp();
     int32_t x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1;
     if (dense_) {
         x0 = std::max(x0, originX_), y0 = std::max(y0, originY_);
         x1 = std::min(x1, originX_ + width_ - 1), y1 = std::min(y1, originY_ + height_ - 1);
     }
-    for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x) {
-            const uint32_t b = Bucket(x, y);
-            for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
-                const Entry& en = entries_[e];
-                if (!dense_ && (cells_[e].x != x || cells_[e].y != y)) continue;
-                if (stamps_[en.index] == stamp_) continue;
-                stamps_[en.index] = stamp_;
-                if (b2TestOverlap(boxes[en.index].box, box)) f(en.index);
-            }
-        }
-    for (uint32_t i : big_)
+    auto visit = [&](uint32_t i) {
         if (b2TestOverlap(boxes[i].box, box)) f(i);
+    };
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) VisitCell(x, y, mask, visit);
+    for (uint32_t i : big_)
+        if (OnMask(boxes[i], mask) && b2TestOverlap(boxes[i].box, box)) f(i);
+}
+
+template <class F>
+void SensorGrid::Raycast(const std::vector<GridBox>& boxes, b2Vec2 p1, b2Vec2 p2, uint32_t mask,
+                         const float& best, F&& f) {
+    if (boxes.size() != ranges_.size() || start_.empty()) return;
+    b2AABB span;
+    span.lowerBound = b2Min(p1, p2);
+    span.upperBound = b2Max(p1, p2);
+    const Range q = RangeOf(span);
+    if (q.kind == Kind::None) return;
+    // Far away, or over more cells than there are entries: cheaper as one box query.
+    const int64_t steps = (int64_t{q.x1} - q.x0) + (int64_t{q.y1} - q.y0) + 1;
+    if (q.x1 < q.x0 || steps > std::max<int64_t>(kMaxCells, 2 * int64_t(entries_.size()))) {
+        Query(boxes, span, mask, f);
+        return;
+    }
+    NextStamp();
+    const b2Vec2 d = p2 - p1;
+    int32_t x = Cell(p1.x), y = Cell(p1.y);
+    const int32_t endX = q.x0 == x ? q.x1 : q.x0, endY = q.y0 == y ? q.y1 : q.y0;
+    const int32_t stepX = endX > x ? 1 : -1, stepY = endY > y ? 1 : -1;
+    // The fraction of the segment at which it crosses into the next column or row.
+    const auto crossing = [](int32_t cell, int32_t step, float from, float delta) {
+        const float edge = static_cast<float>(cell + (step > 0 ? 1 : 0)) * kCellSize;
+        return (edge - from) / delta;
+    };
+    for (;;) {
+        VisitCell(x, y, mask, f);
+        const bool doneX = x == endX, doneY = y == endY;
+        if (doneX && doneY) break;
+        const float nextX = doneX ? 0 : crossing(x, stepX, p1.x, d.x);
+        const float nextY = doneY ? 0 : crossing(y, stepY, p1.y, d.y);
+        const bool alongX = !doneX && (doneY || nextX < nextY);
+        if ((alongX ? nextX : nextY) > best) break;
+        if (alongX)
+            x += stepX;
+        else
+            y += stepY;
+    }
+    for (uint32_t i : big_)
+        if (OnMask(boxes[i], mask) && b2TestOverlap(boxes[i].box, span)) f(i);
 }
 
 }  // namespace engine::physics_detail

@@ -56,6 +56,15 @@ public:
     }
 };
 
+// The same numbers in [0, 1) on every run.
+struct Random {
+    uint32_t seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+};
+
 class TriggerPassTest : public SceneTest {
 protected:
     TriggerPassTest() { Physics2D::ReloadCollisionMatrix(); }
@@ -89,6 +98,16 @@ protected:
         for (int y = -halfHeight; y <= halfHeight; ++y) map->SetTile({x, y, 0}, tile);
         walls->AddComponent<TilemapCollider2D>();
         return walls;
+    }
+
+    // A solid player circle on a dynamic body, and a wall column through the origin.
+    SceneObject* PlayerBesideWall(float radius) {
+        WallColumn(0, 20);
+        SceneObject* player = scene->CreateObject("Player");
+        player->SetLayer(Layers::NameToLayer("Player"));
+        player->AddComponent<Rigidbody2D>()->SetFixedRotation(true);
+        player->AddComponent<CircleCollider2D>()->SetRadius(radius);
+        return player;
     }
 
     static HookLog& LogOf(SceneObject* o) { return *o->GetComponent<HookLog>(); }
@@ -427,11 +446,7 @@ TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
     // places far apart (hashed cells).
     for (const float apart : {0.0f, 4e5f}) {
         SCOPED_TRACE(apart);
-        uint32_t seed = 7;
-        auto next = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-        };
+        Random next{7u};
         // Boxes of many sizes (some over more cells than the grid keeps), on a few layers.
         std::vector<GridBox> boxes;
         for (int i = 0; i < 600; ++i) {
@@ -479,18 +494,156 @@ TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
             for (uint32_t i = 0; i < boxes.size(); ++i)
                 if (b2TestOverlap(boxes[i].box, box)) want.push_back(i);
             EXPECT_EQ(hits, want) << "query " << q;
+
+            // On a mask, the same minus the boxes on other layers.
+            const uint32_t mask = 1u + static_cast<uint32_t>(q % 6);
+            hits.clear();
+            grid.Query(boxes, box, mask, [&](uint32_t i) { hits.push_back(i); });
+            std::sort(hits.begin(), hits.end());
+            want.erase(std::remove_if(want.begin(), want.end(),
+                                      [&](uint32_t i) { return !(boxes[i].layerBit & mask); }),
+                       want.end());
+            EXPECT_EQ(hits, want) << "masked query " << q;
+        }
+
+        // A ray meets, each once, every box on its mask that the part of it up to `best`
+        // crosses, in any direction (along an axis too), short or over many cells.
+        for (int q = 0; q < 200; ++q) {
+            const b2Vec2 p1{next() * 6 - 3 + (q % 2 ? apart : 0), next() * 6 - 3};
+            const float length = q % 10 == 0 ? 9.0f : next() * 2;
+            const float angle =
+                q % 8 == 0 ? 1.5707963f * static_cast<float>(q % 4) : next() * 6.2831853f;
+            const b2Vec2 p2 = p1 + length * b2Vec2(std::cos(angle), std::sin(angle));
+            const uint32_t mask = 1u + static_cast<uint32_t>(q % 7);
+            const float best = q % 3 == 0 ? 1.0f : next();
+            std::vector<uint32_t> met;
+            grid.Raycast(boxes, p1, p2, mask, best, [&](uint32_t i) { met.push_back(i); });
+            std::sort(met.begin(), met.end());
+            EXPECT_TRUE(std::adjacent_find(met.begin(), met.end()) == met.end())
+                << "a box met twice by ray " << q;
+            for (uint32_t i : met) EXPECT_TRUE(boxes[i].layerBit & mask) << "ray " << q;
+            for (uint32_t i = 0; i < boxes.size(); ++i) {
+                if (!(boxes[i].layerBit & mask)) continue;
+                // Whether the segment's part up to `best` crosses the box (slab test).
+                float t0 = 0, t1 = best;
+                for (int axis = 0; axis < 2; ++axis) {
+                    const float from = axis ? p1.y : p1.x, d = axis ? p2.y - p1.y : p2.x - p1.x;
+                    const float lo = axis ? boxes[i].box.lowerBound.y : boxes[i].box.lowerBound.x;
+                    const float hi = axis ? boxes[i].box.upperBound.y : boxes[i].box.upperBound.x;
+                    if (std::fabs(d) < 1e-9f) {
+                        if (from < lo || from > hi) t1 = -1;
+                        continue;
+                    }
+                    const float a = (lo - from) / d, b = (hi - from) / d;
+                    t0 = std::max(t0, std::min(a, b));
+                    t1 = std::min(t1, std::max(a, b));
+                }
+                if (t0 > t1) continue;
+                EXPECT_TRUE(std::binary_search(met.begin(), met.end(), i))
+                    << "ray " << q << " missed box " << i << " at " << t0;
+            }
         }
     }
+}
+
+TEST_F(TriggerPassTest, RaycastFindsTheNearestColliderOnTheMaskAsABruteForceCastDoes) {
+    // Triggers alone, on kinematic and dynamic bodies, and solid boxes, on five layers; rays of
+    // every length from random places, some starting inside a shape, on random masks.
+    const char* layers[] = {"Enemies", "PlayerBollet", "Coin", "Player", "Wall"};
+    struct Placed {
+        Collider* collider;
+        bool circle;
+        Vec2 at;
+        Vec2 size;  // the radius in x for a circle
+        int layer;
+    };
+    Random next{11u};
+    std::vector<Placed> placed;
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* o = scene->CreateObject("S" + std::to_string(i));
+        const Vec2 at{next() * 8 - 4, next() * 8 - 4};
+        o->transform().SetPosition({at.x, at.y, 0});
+        const int layer = Layers::NameToLayer(layers[i % 5]);
+        o->SetLayer(layer);
+        const int kind = i % 4;
+        if (kind == 1) o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+        if (kind == 2) o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);
+        const bool circle = i % 3 != 0;
+        Placed p{nullptr, circle, at, {}, layer};
+        if (circle) {
+            auto* c = o->AddComponent<CircleCollider2D>();
+            c->SetRadius(0.03f + next() * 0.2f);
+            p.size = {c->radius, 0};
+            p.collider = c;
+        } else {
+            auto* b = o->AddComponent<BoxCollider2D>();
+            b->SetSize({0.05f + next() * 0.5f, 0.05f + next() * 0.5f});
+            p.size = b->size;
+            p.collider = b;
+        }
+        // Solid boxes stand still; the rest are triggers.
+        p.collider->SetTrigger(!(kind == 3 && !circle));
+        placed.push_back(p);
+    }
+    Frames(2);
+    // Some move after the step, so the queries also test shapes the index has not caught up
+    // with.
+    for (size_t i = 0; i < placed.size(); i += 40) {
+        placed[i].at += Vec2(0.1f, -0.05f);
+        MoveTo(&placed[i].collider->sceneObject(), placed[i].at);
+    }
+    world().SyncTransforms();
+    int hits = 0, inside = 0;
+    for (int q = 0; q < 400; ++q) {
+        const Vec2 origin{next() * 9 - 4.5f, next() * 9 - 4.5f};
+        const float angle = next() * 6.2831853f;
+        const Vec2 dir{std::cos(angle), std::sin(angle)};
+        const float distance = q % 10 == 0 ? 50.0f : next() * 3;
+        uint32_t mask = 0;
+        for (const char* l : layers)
+            if (next() < 0.5f) mask |= 1u << Layers::NameToLayer(l);
+        // The brute force: each collider's own distance along the ray.
+        float nearest = std::numeric_limits<float>::infinity();
+        std::vector<float> own(placed.size(), nearest);
+        const b2Vec2 p1{origin.x, origin.y};
+        const b2Vec2 p2{origin.x + dir.x * distance, origin.y + dir.y * distance};
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& p = placed[i];
+            if (!((mask >> p.layer) & 1u)) continue;
+            b2CircleShape c;
+            b2PolygonShape b;
+            c.m_radius = p.size.x;
+            b.SetAsBox(p.size.x / 2, p.size.y / 2);
+            const b2Shape& shape = p.circle ? static_cast<const b2Shape&>(c) : b;
+            const b2Transform xf({p.at.x, p.at.y}, b2Rot(0));
+            b2RayCastOutput out;
+            if (shape.TestPoint(xf, p1))
+                own[i] = 0;
+            else if (shape.RayCast(&out, {p1, p2, 1.0f}, xf, 0))
+                own[i] = out.fraction * distance;
+            nearest = std::min(nearest, own[i]);
+        }
+        const RaycastHit2D hit = world().Raycast(origin, dir, distance, mask);
+        SCOPED_TRACE(q);
+        ASSERT_EQ(static_cast<bool>(hit), nearest < std::numeric_limits<float>::infinity());
+        if (!hit) continue;
+        ++hits;
+        inside += nearest == 0;
+        EXPECT_NEAR(hit.distance, nearest, 1e-4f);
+        const auto it = std::find_if(placed.begin(), placed.end(),
+                                     [&](const Placed& p) { return p.collider == hit.collider; });
+        ASSERT_NE(it, placed.end());
+        // Of colliders at the same distance, any.
+        EXPECT_NEAR(own[static_cast<size_t>(it - placed.begin())], nearest, 1e-4f);
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(inside, 5);
 }
 
 TEST_F(TriggerPassTest, AStepInSteadyStateAllocatesNothing) {
     // Enemies, bullets and coins going back and forth over the player and a wall, the same
     // positions every 120 steps; the first round lets every list reach its size.
-    WallColumn(0, 20);
-    SceneObject* player = scene->CreateObject("Player");
-    player->SetLayer(Layers::NameToLayer("Player"));
-    player->AddComponent<Rigidbody2D>()->SetFixedRotation(true);
-    player->AddComponent<CircleCollider2D>()->SetRadius(0.08f);
+    SceneObject* player = PlayerBesideWall(0.08f);
     struct Mover {
         SceneObject* o;
         Vec2 base;
@@ -522,6 +675,45 @@ TEST_F(TriggerPassTest, AStepInSteadyStateAllocatesNothing) {
         place(step);
         CountAllocations count;
         world().OnFixedStep(1.0f / 60);
+        allocations += count.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(TriggerPassTest, PooledObjectsSwitchedOffAndOnInSteadyStateAllocateNothing) {
+    // What a pool does to bullets, coins and enemies: a tenth of the crowd switched off each
+    // step and the tenth switched off before switched on again, with contacts beginning and
+    // ending as they go; solid bodies, kinematic and plain triggers alike.
+    SceneObject* player = PlayerBesideWall(0.3f);
+    std::vector<SceneObject*> crowd;
+    const char* layers[] = {"Enemies", "PlayerBollet", "Coin"};
+    for (int i = 0; i < 300; ++i) {
+        const Vec2 at{-1 + 0.1f * static_cast<float>(i % 20),
+                      -0.7f + 0.1f * static_cast<float>(i / 20)};
+        SceneObject* o = scene->CreateObject("C" + std::to_string(i));
+        o->transform().SetPosition({at.x, at.y, 0});
+        o->SetLayer(Layers::NameToLayer(layers[i % 3]));
+        if (i % 4 == 1) o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+        if (i % 4 == 2) o->AddComponent<Rigidbody2D>()->SetFixedRotation(true);
+        auto* c = o->AddComponent<CircleCollider2D>();
+        c->SetRadius(0.07f);
+        c->SetTrigger(i % 4 != 2);
+        crowd.push_back(o);
+    }
+    const auto step = [&](int n) {
+        const size_t group = static_cast<size_t>(n % 10) * 30;
+        for (size_t i = 0; i < 30; ++i) crowd[(group + 270 + i) % 300]->SetActive(true);
+        for (size_t i = 0; i < 30; ++i) crowd[group + i]->SetActive(false);
+        const float phase = 6.2831853f * static_cast<float>(n % 120) / 120.0f;
+        MoveTo(player, {std::sin(phase), 0.5f * std::cos(phase)});
+        world().OnFixedStep(1.0f / 60);
+    };
+    for (int n = 0; n < 240; ++n) step(n);
+    ASSERT_GT(world().triggerPairCount(), 20u);
+    size_t allocations = 0;
+    for (int n = 240; n < 360; ++n) {
+        CountAllocations count;
+        step(n);
         allocations += count.count();
     }
     EXPECT_EQ(allocations, 0u);
