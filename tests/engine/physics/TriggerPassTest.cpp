@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Layers.h"
-#include "engine/physics/AllocationCounter.h"
+#include "heap/AllocationCounter.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"

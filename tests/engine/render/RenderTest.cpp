@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "AllocationCounter.h"
+#include "heap/AllocationCounter.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "game/map/AllocationCounter.h"
+#include "heap/AllocationCounter.h"
 #include "game/map/MapFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "heap/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
