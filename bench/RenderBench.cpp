@@ -1,19 +1,25 @@
 // Per-frame work of the render system: culling, sorting and batching 5,000 sprites and 10,000
-// tiles in view, into the null renderer (CPU work alone) and into an offscreen surface.
+// tiles in view, into the null renderer (CPU work alone) and into an offscreen surface; and a
+// moving crowd of which a small view shows a part, as the game's cameras see it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -171,5 +177,92 @@ void BM_RenderFrameOffscreen(benchmark::State& state) {
     system.SetRenderer(nullptr);
 }
 BENCHMARK(BM_RenderFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+// The game's crowd in one 14 x 14-unit room: each enemy a root with a body sprite and a scaled
+// glow sprite carrying a light, bullets and coins a sprite each, all moving every frame. A main
+// camera of the game's size over part of the room with the light map, an overlay camera that
+// draws only its own layer, and a camera filming into a texture.
+struct Crowd {
+    Crowd(int enemies, int bullets, int coins) {
+        Time::Reset();
+        SceneObject* cam = scene.CreateObject("Camera");
+        cam->transform().SetPosition({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 1.92f;
+        SceneObject* ui = scene.CreateObject("UICamera");
+        ui->SetLayer(5);
+        Camera* overlay = ui->AddComponent<Camera>();
+        overlay->renderType = CameraRenderType::Overlay;
+        overlay->cullingMask = 1u << 5;
+        camera->cameraStack.push_back(overlay);
+        SceneObject* mini = scene.CreateObject("Mini");
+        mini->transform().SetPosition({4, 4, -10});
+        Camera* miniCamera = mini->AddComponent<Camera>();
+        miniCamera->orthographicSize = 1.2f;
+        miniCamera->targetTexture = std::make_shared<RenderTexture>(512, 384);
+        scene.CreateObject("Ambient")->AddComponent<Light2D>()->lightType = Light2DType::Global;
+
+        std::vector<std::shared_ptr<Sprite>> bodies;
+        for (int i = 0; i < 4; ++i)
+            bodies.push_back(SolidSprite(static_cast<uint8_t>(60 + i * 30)));
+        auto glow = SolidSprite(200), bullet = SolidSprite(230), coin = SolidSprite(250);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> pos(-7, 7);
+        auto root = [&](const char* name) {
+            SceneObject* o = scene.CreateObject(name);
+            o->transform().SetPosition({pos(rng), pos(rng), 0});
+            movers.push_back(&o->transform());
+            return o;
+        };
+        auto sprite = [](SceneObject* o, std::shared_ptr<Sprite> look, int order) {
+            auto* r = o->AddComponent<SpriteRenderer>();
+            r->sprite = std::move(look);
+            r->sortingOrder = order;
+            return r;
+        };
+        for (int i = 0; i < enemies; ++i) {
+            SceneObject* enemy = root("Enemy");
+            sprite(scene.CreateObject("Sprite", &enemy->transform()),
+                   bodies[static_cast<size_t>(i) % 4], 9);
+            SceneObject* g = scene.CreateObject("Glow", &enemy->transform());
+            g->transform().SetLocalScale({2.2f, 2.2f, 1});
+            sprite(g, glow, 8)->color = {1, 0.2f, 0.2f, 0.5f};
+            auto* light = g->AddComponent<Light2D>();
+            light->size = 0.28f;
+            light->intensity = 0.7f;
+        }
+        for (int i = 0; i < bullets; ++i) sprite(root("Bullet"), bullet, 10);
+        for (int i = 0; i < coins; ++i) sprite(root("Coin"), coin, 5);
+    }
+    // Every mover takes a small step, as the crowd does each frame.
+    void Step() {
+        ++frame;
+        const float d = (frame % 2 ? 0.01f : -0.01f);
+        for (Transform* t : movers) {
+            const Vec3 p = t->localPosition();
+            t->SetLocalPosition({p.x + d, p.y, p.z});
+        }
+    }
+    Scene scene;
+    Camera* camera = nullptr;
+    std::vector<Transform*> movers;
+    int frame = 0;
+};
+
+void BM_RenderCrowdNull(benchmark::State& state) {
+    Crowd crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)),
+                static_cast<int>(state.range(0) * 2 / 5));
+    NullRenderer renderer(1280, 720);
+    auto& system = crowd.scene.GetSystem<RenderSystem>();
+    system.SetRenderer(&renderer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        crowd.Step();
+        state.ResumeTiming();
+        crowd.scene.RunRender();
+    }
+    Report(state, system, renderer);
+}
+BENCHMARK(BM_RenderCrowdNull)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

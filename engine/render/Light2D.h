@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
@@ -24,6 +26,11 @@ public:
     void OnDisable() override;
 
     static void Reflect(Fields<Light2D>& f);
+
+private:
+    friend class RenderSystem;
+    // Place in the render system's list while registered.
+    uint32_t renderSlot_ = 0xFFFFFFFFu;
 };
 
 }  // namespace engine

@@ -39,11 +39,14 @@ Image MakeLightImage() {
     return image;
 }
 
-bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float vMinY, float vMaxX, float vMaxY) {
+bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float vMinY, float vMaxX,
+              float vMaxY) {
     return maxX >= vMinX && minX <= vMaxX && maxY >= vMinY && minY <= vMaxY;
 }
 
-Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 bool InMask(LayerMask mask, int layer) {
     return (mask & (1u << (static_cast<uint32_t>(layer) & 31u))) != 0;
@@ -53,20 +56,29 @@ bool IsIdentity(const Quat& q) {
     return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0;
 }
 
-// The transform's scale; without rotation (most sprites) the matrix diagonal, which is what the
-// general path yields for them, without undoing a rotation.
-Vec3 LossyScale(const Transform& t) {
-    if (!IsIdentity(t.rotation())) return t.lossyScale();
-    const glm::mat4& m = t.localToWorldMatrix();
-    return {m[0][0], m[1][1], m[2][2]};
-}
-
-// Rotation about z in degrees, counter-clockwise.
-float RotationZ(const Transform& t) {
-    if (IsIdentity(t.rotation())) return 0;
-    const Vec3 right = t.rotation() * Vec3{1, 0, 0};
+// Rotation about z in degrees, counter-clockwise, of a world rotation that is not the identity.
+float RotationZ(const Quat& q) {
+    const Vec3 right = q * Vec3{1, 0, 0};
     if (right.y == 0 && right.x >= 0) return 0;
     return std::atan2(right.y, right.x) * 57.2957795f;
+}
+
+constexpr size_t kReadAhead = 6;
+
+// Brings the lines of an object that the next steps read into the cache.
+void Prefetch(const void* object) {
+#if defined(__GNUC__) || defined(__clang__)
+    const char* p = static_cast<const char*>(object);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+#else
+    (void)object;
+#endif
+}
+
+bool DrawsBefore(uint64_t keyA, uint64_t seqA, uint64_t keyB, uint64_t seqB) {
+    return keyA != keyB ? keyA < keyB : seqA < seqB;
 }
 
 }  // namespace
@@ -74,7 +86,9 @@ float RotationZ(const Transform& t) {
 RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {}
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+void RenderSystem::SetRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+}
 
 uint64_t RenderSystem::AddOverlay(std::function<void(Renderer&)> draw, int order) {
     Overlay o;
@@ -89,7 +103,8 @@ uint64_t RenderSystem::AddOverlay(std::function<void(Renderer&)> draw, int order
 }
 
 void RenderSystem::RemoveOverlay(uint64_t id) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(),
+                                   [id](const Overlay& o) { return o.id == id; }),
                     overlays_.end());
 }
 
@@ -106,14 +121,61 @@ void RenderSystem::RemoveFrom(std::vector<T*>& list, T& item) {
     list.pop_back();
 }
 
-void RenderSystem::Add(Camera& c) { AddTo(cameras_, c); }
-void RenderSystem::Remove(Camera& c) { RemoveFrom(cameras_, c); }
-void RenderSystem::Add(SpriteRenderer& s) { AddTo(sprites_, s); }
-void RenderSystem::Remove(SpriteRenderer& s) { RemoveFrom(sprites_, s); }
-void RenderSystem::Add(Light2D& l) { AddTo(lights_, l); }
-void RenderSystem::Remove(Light2D& l) { RemoveFrom(lights_, l); }
-void RenderSystem::Add(TilemapRenderer& t) { AddTo(tilemaps_, t); }
-void RenderSystem::Remove(TilemapRenderer& t) { RemoveFrom(tilemaps_, t); }
+void RenderSystem::Add(Camera& c) {
+    AddTo(cameras_, c);
+}
+void RenderSystem::Remove(Camera& c) {
+    RemoveFrom(cameras_, c);
+}
+
+void RenderSystem::Add(SpriteRenderer& s) {
+    if (s.renderSlot_ < slots_.size() && slots_[s.renderSlot_].renderer == &s) return;
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[slot] = {&s, &s.transform(), &s.sceneObject(), s.sortKey(), s.sequence() << 32};
+    s.renderSlot_ = slot;
+    added_.push_back(slot);
+    drawablesStale_ = true;
+}
+
+void RenderSystem::Remove(SpriteRenderer& s) {
+    if (s.renderSlot_ >= slots_.size() || slots_[s.renderSlot_].renderer != &s) return;
+    // The slot stays listed until the next read drops it, so it is not handed out before then.
+    slots_[s.renderSlot_].renderer = nullptr;
+    dead_.push_back(s.renderSlot_);
+    s.renderSlot_ = kNoSlot;
+    drawablesStale_ = true;
+}
+
+void RenderSystem::Add(Light2D& l) {
+    if (l.renderSlot_ < lights_.size() && lights_[l.renderSlot_].light == &l) return;
+    l.renderSlot_ = static_cast<uint32_t>(lights_.size());
+    lights_.push_back({&l, &l.transform()});
+    lightsStale_ = true;
+}
+
+void RenderSystem::Remove(Light2D& l) {
+    const uint32_t slot = l.renderSlot_;
+    if (slot >= lights_.size() || lights_[slot].light != &l) return;
+    lights_[slot] = lights_.back();
+    lights_[slot].light->renderSlot_ = slot;
+    lights_.pop_back();
+    l.renderSlot_ = kNoSlot;
+    lightsStale_ = true;
+}
+
+void RenderSystem::Add(TilemapRenderer& t) {
+    AddTo(tilemaps_, t);
+}
+void RenderSystem::Remove(TilemapRenderer& t) {
+    RemoveFrom(tilemaps_, t);
+}
 
 void RenderSystem::OnRender() {
     if (!renderer_) return;
@@ -135,7 +197,8 @@ void RenderSystem::OnRender() {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->sequence() < b->sequence();
     });
-    for (Camera* c : bases_) RenderCamera(*c);
+    if (!bases_.empty()) RefreshSprites();
+    for (Camera* c : bases_) DrawBase(*c);
     DropUnusedLightMaps();
 
     renderer_->SetTarget(0);
@@ -148,6 +211,11 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::RenderCamera(Camera& camera) {
     if (!renderer_) return;
+    RefreshSprites();
+    DrawBase(camera);
+}
+
+void RenderSystem::DrawBase(Camera& camera) {
     TextureId target = 0;
     if (camera.targetTexture) {
         target = camera.targetTexture->Target(*renderer_);
@@ -177,13 +245,15 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     renderer_->SetClip({});
     const Vec2i pixels = renderer_->OutputSize();
     if (pixels.x <= 0 || pixels.y <= 0) return;
-    if (base && camera.clearFlags == CameraClearFlags::SolidColor) renderer_->Clear(camera.backgroundColor);
+    if (base && camera.clearFlags == CameraClearFlags::SolidColor)
+        renderer_->Clear(camera.backgroundColor);
     const View view = ViewOf(camera, pixels);
     quads_.clear();
     sorted_.clear();
     CollectTiles(camera, view);
+    const size_t tileEntries = sorted_.size();
     CollectSprites(camera, view);
-    DrawSorted();
+    DrawSorted(tileEntries);
     if (!base) return;
     if (camera.lighting && !lights_.empty()) DrawLightMap(view, pixels, target);
 
@@ -191,7 +261,9 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     stack_.clear();
     for (const Weak<Camera>& w : camera.cameraStack) {
         Camera* o = w.get();
-        if (!o || o == &camera || o->renderType != CameraRenderType::Overlay || !o->isActiveAndEnabled()) continue;
+        if (!o || o == &camera || o->renderType != CameraRenderType::Overlay ||
+            !o->isActiveAndEnabled())
+            continue;
         stack_.push_back(o);
     }
     // Insertion keeps equal depths in stack order and, unlike stable_sort, needs no buffer.
@@ -201,43 +273,132 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     for (Camera* o : stack_) DrawCamera(*o, target, false);
 }
 
-void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
-    const LayerMask mask = camera.cullingMask;
-    for (SpriteRenderer* s : sprites_) {
-        const Sprite* sprite = s->sprite.get();
-        if (!sprite || !sprite->texture || s->color.a <= 0) continue;
-        const SceneObject& o = s->sceneObject();
-        if (!InMask(mask, o.layer())) continue;
-        const Transform& t = o.transform();
-        const Vec3 p = t.position();
-        const Vec3 scale = LossyScale(t);
+void RenderSystem::RefreshSprites() {
+    drawablesStale_ = false;
+    lightsStale_ = true;
+    if (!dead_.empty()) {
+        auto dead = [this](uint32_t slot) { return slots_[slot].renderer == nullptr; };
+        order_.erase(std::remove_if(order_.begin(), order_.end(), dead), order_.end());
+        added_.erase(std::remove_if(added_.begin(), added_.end(), dead), added_.end());
+        free_.insert(free_.end(), dead_.begin(), dead_.end());
+        dead_.clear();
+    }
+    auto before = [this](uint32_t a, uint32_t b) {
+        const SpriteSlot &x = slots_[a], &y = slots_[b];
+        return DrawsBefore(x.key, x.seq, y.key, y.seq);
+    };
+    if (!added_.empty()) {
+        // New renderers are placed by a merge: the list stays sorted without sorting it again.
+        for (uint32_t slot : added_) slots_[slot].key = slots_[slot].renderer->sortKey();
+        std::sort(added_.begin(), added_.end(), before);
+        mergeScratch_.resize(order_.size() + added_.size());
+        std::merge(order_.begin(), order_.end(), added_.begin(), added_.end(),
+                   mergeScratch_.begin(), before);
+        order_.swap(mergeScratch_);
+        added_.clear();
+    }
+    if (ReadSprites()) return;
+    // A layer or order changed: sort once and read again in the new order.
+    std::sort(order_.begin(), order_.end(), before);
+    ReadSprites();
+}
+
+bool RenderSystem::ReadSprites() {
+    drawables_.clear();
+    drawableLayers_ = 0;
+    bool inOrder = true;
+    const size_t count = order_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The renderers and transforms lie all over the heap: ask for those a few steps ahead.
+        if (i + kReadAhead < count) {
+            const SpriteSlot& ahead = slots_[order_[i + kReadAhead]];
+            Prefetch(ahead.renderer);
+            Prefetch(ahead.transform);
+            Prefetch(ahead.object);
+        }
+        SpriteSlot& slot = slots_[order_[i]];
+        SpriteRenderer& s = *slot.renderer;
+        const uint64_t key = s.sortKey();
+        if (key != slot.key) {
+            slot.key = key;
+            inOrder = false;
+        }
+        const Sprite* sprite = s.sprite.get();
+        if (!sprite || !sprite->texture || s.color.a <= 0) continue;
+        const Transform& t = *slot.transform;
+        // One world read: the rotation brings the matrix up to date, the matrix gives the rest.
+        const Quat rotationQ = t.rotation();
+        const glm::mat4& m = t.localToWorldMatrix();
+        const Vec3 p(m[3]);
+        // Without rotation (most sprites) the scale is the matrix diagonal, which is what the
+        // general path yields for them, without undoing a rotation.
+        const bool unrotated = IsIdentity(rotationQ);
+        const Vec3 scale = unrotated ? Vec3{m[0][0], m[1][1], m[2][2]} : t.lossyScale();
         const Vec2 size = sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
-        const bool fx = s->flipX != (scale.x < 0);
-        const bool fy = s->flipY != (scale.y < 0);
-        const float px = fx ? 1 - sprite->pivot.x : sprite->pivot.x;
-        const float py = fy ? 1 - sprite->pivot.y : sprite->pivot.y;
-        const float rotation = RotationZ(t);
-        const float minX = p.x - px * size.x, minY = p.y - py * size.y;
-        if (rotation == 0) {
-            if (!Overlaps(minX, minY, minX + size.x, minY + size.y, view.minX, view.minY, view.maxX, view.maxY))
-                continue;
+        Drawable d;
+        d.flipX = s.flipX != (scale.x < 0);
+        d.flipY = s.flipY != (scale.y < 0);
+        d.px = d.flipX ? 1 - sprite->pivot.x : sprite->pivot.x;
+        d.py = d.flipY ? 1 - sprite->pivot.y : sprite->pivot.y;
+        d.rotation = unrotated ? 0 : RotationZ(rotationQ);
+        d.minX = p.x - d.px * size.x;
+        d.minY = p.y - d.py * size.y;
+        d.width = size.x;
+        d.height = size.y;
+        if (d.rotation == 0) {
+            d.cullMinX = d.minX;
+            d.cullMinY = d.minY;
+            d.cullMaxX = d.minX + size.x;
+            d.cullMaxY = d.minY + size.y;
         } else {
-            const float r = std::hypot(std::max(px, 1 - px) * size.x, std::max(py, 1 - py) * size.y);
-            if (!Overlaps(p.x - r, p.y - r, p.x + r, p.y + r, view.minX, view.minY, view.maxX, view.maxY)) continue;
+            const float r =
+                std::hypot(std::max(d.px, 1 - d.px) * size.x, std::max(d.py, 1 - d.py) * size.y);
+            d.cullMinX = p.x - r;
+            d.cullMinY = p.y - r;
+            d.cullMaxX = p.x + r;
+            d.cullMaxY = p.y + r;
+        }
+        d.layerBit = 1u << (static_cast<uint32_t>(slot.object->layer()) & 31u);
+        d.tint = s.color;
+        d.source = sprite->rect;
+        d.texture = sprite->texture.get();
+        d.key = key;
+        d.seq = slot.seq;
+        drawableLayers_ |= d.layerBit;
+        drawables_.push_back(d);
+    }
+    return inOrder;
+}
+
+void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
+    if (drawablesStale_) RefreshSprites();
+    const uint32_t mask = camera.cullingMask;
+    if ((mask & drawableLayers_) == 0) return;
+    // Sprites share a few atlas pages: their ids are looked up once per run of one page.
+    const Texture* lastTexture = nullptr;
+    TextureId lastId = 0;
+    for (const Drawable& d : drawables_) {
+        if ((mask & d.layerBit) == 0) continue;
+        if (!Overlaps(d.cullMinX, d.cullMinY, d.cullMaxX, d.cullMaxY, view.minX, view.minY,
+                      view.maxX, view.maxY))
+            continue;
+        if (d.texture != lastTexture) {
+            lastTexture = d.texture;
+            lastId = d.texture->Upload(*renderer_);
         }
         Quad q;
-        q.texture = sprite->texture->Upload(*renderer_);
+        q.texture = lastId;
         if (!q.texture) continue;
-        q.source = sprite->rect;
-        q.dest = {(minX - view.left) * view.scaleX, (view.top - (minY + size.y)) * view.scaleY, size.x * view.scaleX,
-                  size.y * view.scaleY};
-        q.tint = s->color;
-        q.rotation = -rotation;
-        q.pivot = {px * q.dest.w, (1 - py) * q.dest.h};
-        q.flipX = fx;
-        q.flipY = fy;
-        sorted_.push_back(
-            {s->sortKey(), s->sequence() << 32, static_cast<uint32_t>(quads_.size())});
+        q.source = d.source;
+        q.dest = {(d.minX - view.left) * view.scaleX,
+                  (view.top - (d.minY + d.height)) * view.scaleY, d.width * view.scaleX,
+                  d.height * view.scaleY};
+        q.tint = d.tint;
+        q.rotation = -d.rotation;
+        q.pivot = {d.px * q.dest.w, (1 - d.py) * q.dest.h};
+        q.flipX = d.flipX;
+        q.flipY = d.flipY;
+        sorted_.push_back({d.key, d.seq, static_cast<uint32_t>(quads_.size())});
         quads_.push_back(q);
     }
 }
@@ -270,10 +431,14 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
         const float ch = map->CellToWorld({0, 1, 0}).y - origin.y;
         if (cw <= 0 || ch <= 0) continue;
         const BoundsInt& b = map->cellBounds();
-        const int x0 = std::max(b.position.x, static_cast<int>(std::floor((view.minX - origin.x) / cw)));
-        const int x1 = std::min(b.position.x + b.size.x - 1, static_cast<int>(std::floor((view.maxX - origin.x) / cw)));
-        const int y0 = std::max(b.position.y, static_cast<int>(std::floor((view.minY - origin.y) / ch)));
-        const int y1 = std::min(b.position.y + b.size.y - 1, static_cast<int>(std::floor((view.maxY - origin.y) / ch)));
+        const int x0 =
+            std::max(b.position.x, static_cast<int>(std::floor((view.minX - origin.x) / cw)));
+        const int x1 = std::min(b.position.x + b.size.x - 1,
+                                static_cast<int>(std::floor((view.maxX - origin.x) / cw)));
+        const int y0 =
+            std::max(b.position.y, static_cast<int>(std::floor((view.minY - origin.y) / ch)));
+        const int y1 = std::min(b.position.y + b.size.y - 1,
+                                static_cast<int>(std::floor((view.maxY - origin.y) / ch)));
         if (x0 > x1 || y0 > y1) continue;
         if (!r->Prepare(*this)) continue;
         tileTextures_.resize(r->textures().size());
@@ -338,13 +503,21 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
     }
 }
 
-void RenderSystem::DrawSorted() {
-    std::sort(sorted_.begin(), sorted_.end(), [](const SortEntry& a, const SortEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.seq < b.seq;
-    });
+void RenderSystem::DrawSorted(size_t tileEntries) {
+    // The sprites arrive in drawing order; only the few tile map runs before them are sorted,
+    // then both are merged as they are drawn.
+    auto less = [](const SortEntry& a, const SortEntry& b) {
+        return DrawsBefore(a.key, a.seq, b.key, b.seq);
+    };
+    std::sort(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(tileEntries), less);
     batch_.clear();
     TextureId current = 0;
-    for (const SortEntry& e : sorted_) {
+    size_t tile = 0, sprite = tileEntries;
+    const size_t end = sorted_.size();
+    while (tile < tileEntries || sprite < end) {
+        const bool takeTile =
+            sprite == end || (tile < tileEntries && less(sorted_[tile], sorted_[sprite]));
+        const SortEntry& e = sorted_[takeTile ? tile++ : sprite++];
         for (uint32_t i = e.index; i < e.index + e.count; ++i) {
             const Quad& q = quads_[i];
             if (!batch_.empty() && q.texture != current) {
@@ -384,31 +557,50 @@ void RenderSystem::DropUnusedLightMaps() {
     }
 }
 
+void RenderSystem::ReadLights() {
+    lightsStale_ = false;
+    ambient_ = Color::Black();
+    frameLights_.clear();
+    for (const LightSlot& slot : lights_) {
+        const Light2D* l = slot.light;
+        if (l->intensity <= 0) continue;
+        if (l->lightType == Light2DType::Global) {
+            ambient_.r = std::min(1.0f, ambient_.r + l->color.r * l->intensity);
+            ambient_.g = std::min(1.0f, ambient_.g + l->color.g * l->intensity);
+            ambient_.b = std::min(1.0f, ambient_.b + l->color.b * l->intensity);
+            continue;
+        }
+        if (l->size <= 0) continue;
+        const Vec3 p(slot.transform->localToWorldMatrix()[3]);
+        FrameLight f;
+        f.x = p.x;
+        f.y = p.y;
+        f.r = l->size;
+        // Intensities above 1 add in several passes of at most 1 each.
+        f.passes = static_cast<int>(std::ceil(std::min(l->intensity, 16.0f)));
+        f.tint = {l->color.r, l->color.g, l->color.b,
+                  std::min(l->intensity, 16.0f) / static_cast<float>(f.passes)};
+        frameLights_.push_back(f);
+    }
+}
+
 void RenderSystem::DrawLightMap(const View& view, Vec2i pixels, TextureId target) {
     const TextureId lightMap = PrepareLightResources(pixels);
     if (!lightMap) return;
-    Color ambient = Color::Black();
+    if (lightsStale_) ReadLights();
     lightQuads_.clear();
-    for (const Light2D* l : lights_) {
-        if (l->intensity <= 0) continue;
-        if (l->lightType == Light2DType::Global) {
-            ambient.r = std::min(1.0f, ambient.r + l->color.r * l->intensity);
-            ambient.g = std::min(1.0f, ambient.g + l->color.g * l->intensity);
-            ambient.b = std::min(1.0f, ambient.b + l->color.b * l->intensity);
+    for (const FrameLight& l : frameLights_) {
+        if (!Overlaps(l.x - l.r, l.y - l.r, l.x + l.r, l.y + l.r, view.minX, view.minY, view.maxX,
+                      view.maxY))
             continue;
-        }
-        const Vec3 p = l->transform().position();
-        const float r = l->size;
-        if (r <= 0 || !Overlaps(p.x - r, p.y - r, p.x + r, p.y + r, view.minX, view.minY, view.maxX, view.maxY)) continue;
         Quad q;
         q.texture = lightTexture_;
-        q.dest = {(p.x - r - view.left) * view.scaleX, (view.top - (p.y + r)) * view.scaleY, 2 * r * view.scaleX,
-                  2 * r * view.scaleY};
-        // Intensities above 1 add in several passes of at most 1 each.
-        const int passes = static_cast<int>(std::ceil(std::min(l->intensity, 16.0f)));
-        q.tint = {l->color.r, l->color.g, l->color.b, std::min(l->intensity, 16.0f) / static_cast<float>(passes)};
-        for (int i = 0; i < passes; ++i) lightQuads_.push_back(q);
+        q.dest = {(l.x - l.r - view.left) * view.scaleX, (view.top - (l.y + l.r)) * view.scaleY,
+                  2 * l.r * view.scaleX, 2 * l.r * view.scaleY};
+        q.tint = l.tint;
+        for (int i = 0; i < l.passes; ++i) lightQuads_.push_back(q);
     }
+    const Color& ambient = ambient_;
     renderer_->SetTarget(lightMap);
     renderer_->Clear({ambient.r, ambient.g, ambient.b, 1});
     renderer_->DrawBatch(lightQuads_.data(), lightQuads_.size(), BlendMode::Add);

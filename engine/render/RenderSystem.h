@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +12,10 @@
 namespace engine {
 
 class Camera;
+class SceneObject;
 class SpriteRenderer;
+class Texture;
+class Transform;
 class Light2D;
 class TilemapRenderer;
 class Sprite;
@@ -21,8 +24,9 @@ struct TileAsset;
 // Draws the scene's cameras in OnRender: for each camera it culls the sprites and tiles to the
 // view, sorts them (sorting layer, order in layer, creation), batches runs that share a texture
 // and draws them; then the light map, then the camera's overlay stack. Without a renderer it
-// draws nothing. The frame is not presented here: the window (or whoever owns the renderer)
-// presents after the frame.
+// draws nothing. The sprites are read once a frame, whatever the number of cameras, and kept in
+// drawing order between frames, so a frame sorts only what was registered or re-ordered since. The
+// frame is not presented here: the window (or whoever owns the renderer) presents after the frame.
 class RenderSystem : public SceneSystem {
 public:
     explicit RenderSystem(Scene& scene);
@@ -74,11 +78,54 @@ private:
         float left = 0, top = 0, scaleX = 1, scaleY = 1;  // world to target pixels
         float minX = 0, minY = 0, maxX = 0, maxY = 0;     // world rectangle in view
     };
+    // A registered sprite renderer; `key` is its sort key as last read, `seq` its creation.
+    struct SpriteSlot {
+        SpriteRenderer* renderer = nullptr;  // null once removed
+        const Transform* transform = nullptr;
+        const SceneObject* object = nullptr;
+        uint64_t key = 0;
+        uint64_t seq = 0;
+    };
+    // A sprite as this frame draws it, in world units before a camera's view: the rectangle the
+    // camera culls with, then the quad (bottom-left corner, size, pivot fraction, rotation).
+    struct Drawable {
+        float cullMinX = 0, cullMinY = 0, cullMaxX = 0, cullMaxY = 0;
+        uint32_t layerBit = 0;
+        float minX = 0, minY = 0, width = 0, height = 0;
+        float px = 0, py = 0;
+        float rotation = 0;
+        bool flipX = false, flipY = false;
+        Color tint;
+        RectI source;
+        const Texture* texture = nullptr;
+        uint64_t key = 0;
+        uint64_t seq = 0;
+    };
+    struct LightSlot {
+        Light2D* light = nullptr;
+        const Transform* transform = nullptr;
+    };
+    // A point light as this frame draws it: centre and radius in world units.
+    struct FrameLight {
+        float x = 0, y = 0, r = 0;
+        Color tint;
+        int passes = 1;
+    };
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+    void DrawBase(Camera& camera);
     void DrawCamera(Camera& camera, TextureId target, bool base);
+    // Reads every registered sprite into drawables_, in drawing order.
+    void RefreshSprites();
+    // One pass over order_ into drawables_; false when a sort key changed since the last read.
+    bool ReadSprites();
     static View ViewOf(const Camera& camera, Vec2i pixels);
     void CollectSprites(const Camera& camera, const View& view);
     void CollectTiles(const Camera& camera, const View& view);
-    void DrawSorted();
+    // Draws sorted_: its first `tileEntries` are tile map runs, the rest sprites in order.
+    void DrawSorted(size_t tileEntries);
+    // Reads the lights into frameLights_ and ambient_.
+    void ReadLights();
     void DrawLightMap(const View& view, Vec2i pixels, TextureId target);
     // The light map of a target size (made on first use); 0 when it cannot be made.
     TextureId PrepareLightResources(Vec2i pixels);
@@ -91,8 +138,23 @@ private:
     Scene& scene_;
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
-    std::vector<SpriteRenderer*> sprites_;
-    std::vector<Light2D*> lights_;
+    std::vector<SpriteSlot> slots_;
+    // Slots in drawing order (sort key, then creation); added_ are not placed yet, dead_ are
+    // removed but still listed, free_ may be handed out again.
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> added_;
+    std::vector<uint32_t> dead_;
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> mergeScratch_;
+    std::vector<Drawable> drawables_;
+    // Layers of this frame's drawables, so a camera that shows none of them skips the list.
+    uint32_t drawableLayers_ = 0;
+    // A registration since drawables_ was read: it is read again before a camera uses it.
+    bool drawablesStale_ = true;
+    std::vector<LightSlot> lights_;
+    std::vector<FrameLight> frameLights_;
+    Color ambient_ = Color::Black();
+    bool lightsStale_ = true;
     std::vector<TilemapRenderer*> tilemaps_;
     std::vector<Quad> quads_;
     std::vector<SortEntry> sorted_;

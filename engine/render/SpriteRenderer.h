@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,10 @@ public:
     static void Reflect(Fields<SpriteRenderer>& f);
 
 private:
+    friend class RenderSystem;
     SortKeyCache sortKey_;
+    // Place in the render system's registry while registered.
+    uint32_t renderSlot_ = 0xFFFFFFFFu;
 };
 
 }  // namespace engine

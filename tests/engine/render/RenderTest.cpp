@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "heap/AllocationCounter.h"
 #include "engine/core/Reflection.h"
@@ -786,6 +789,224 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
     EXPECT_EQ(overlays, 8);
     EXPECT_GT(null.stats().quads, 200u);
     system().SetRenderer(renderer.get());
+}
+
+// What a frame reads of a sprite is kept between frames; each change made after a frame must
+// show in the next one. The sprite (white left half, blue right half, 40 pixels wide) sits at
+// the origin under a holder object; each case changes one thing and says what pixels 90 and
+// 110 of the middle row then show.
+TEST_F(RenderTest, ChangesToADrawnSpriteShowInTheNextFrame) {
+    Image halves = Solid(40, 40, Color::White());
+    for (int y = 0; y < 40; ++y)
+        for (int x = 20; x < 40; ++x) {
+            uint8_t* p = &halves.rgba[static_cast<size_t>(y * 40 + x) * 4];
+            p[0] = p[1] = 0;
+        }
+    const auto look = Sprite::Create(std::make_shared<Texture>(halves));
+    const Color kWhite = Color::White(), kBlack = Color::Black();
+    struct Case {
+        const char* what;
+        std::function<void(SpriteRenderer&, SceneObject& holder)> change;
+        Color left, right;
+    };
+    const Case cases[] = {
+        {"nothing", [](SpriteRenderer&, SceneObject&) {}, kWhite, kBlue},
+        {"sprite swapped",
+         [](SpriteRenderer& r, SceneObject&) { r.sprite = SolidSprite(40, 40, kGreen); }, kGreen,
+         kGreen},
+        {"sprite cleared", [](SpriteRenderer& r, SceneObject&) { r.sprite = nullptr; }, kBlack,
+         kBlack},
+        {"colour", [](SpriteRenderer& r, SceneObject&) { r.color = kGreen; }, kGreen, kBlack},
+        {"colour made clear", [](SpriteRenderer& r, SceneObject&) { r.color.a = 0; }, kBlack,
+         kBlack},
+        {"flipped", [](SpriteRenderer& r, SceneObject&) { r.flipX = true; }, kBlue, kWhite},
+        {"mirrored by scale",
+         [](SpriteRenderer& r, SceneObject&) {
+             r.transform().SetLocalScale({-1, 1, 1});
+         },
+         kBlue, kWhite},
+        {"turned half round",
+         [](SpriteRenderer& r, SceneObject&) {
+             r.transform().SetLocalEulerAngles({0, 0, 180});
+         },
+         kBlue, kWhite},
+        {"moved",
+         [](SpriteRenderer& r, SceneObject&) {
+             r.transform().SetPosition({0.5f, 0, 0});
+         },
+         kBlack, kBlack},
+        {"holder moved",
+         [](SpriteRenderer&, SceneObject& holder) {
+             holder.transform().SetPosition({0, 0.5f, 0});
+         },
+         kBlack, kBlack},
+        {"re-parented under a scaled object",
+         [this](SpriteRenderer& r, SceneObject& holder) {
+             SceneObject* big = scene->CreateObject("Big", &holder.transform());
+             big->transform().SetPosition({0.4f, 0, 0});
+             big->transform().SetLocalScale({3, 1, 1});
+             r.transform().SetParent(&big->transform(), false);
+         },
+         kWhite, kWhite},
+        {"object layer left out of the mask",
+         [](SpriteRenderer& r, SceneObject&) { r.sceneObject().SetLayer(4); }, kBlack, kBlack},
+        {"disabled", [](SpriteRenderer& r, SceneObject&) { r.SetEnabled(false); }, kBlack, kBlack},
+        {"disabled and enabled again",
+         [](SpriteRenderer& r, SceneObject&) {
+             r.SetEnabled(false);
+             r.SetEnabled(true);
+         },
+         kWhite, kBlue},
+        {"holder deactivated",
+         [](SpriteRenderer&, SceneObject& holder) { holder.SetActive(false); }, kBlack, kBlack},
+        {"destroyed",
+         [this](SpriteRenderer& r, SceneObject&) {
+             Component::Destroy(&r);
+             scene->FlushDestroys();
+         },
+         kBlack, kBlack},
+    };
+    camera->cullingMask = ~(1u << 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* holder = scene->CreateObject("Holder");
+        SceneObject* o = scene->CreateObject("Sprite", &holder->transform());
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->sprite = look;
+        Image img = Render();
+        ASSERT_TRUE(PixelIs(img, 90, 100, kWhite));
+        ASSERT_TRUE(PixelIs(img, 110, 100, kBlue));
+        c.change(*r, *holder);
+        img = Render();
+        EXPECT_TRUE(PixelIs(img, 90, 100, c.left));
+        EXPECT_TRUE(PixelIs(img, 110, 100, c.right));
+        SceneObject::Destroy(holder);
+        scene->FlushDestroys();
+    }
+}
+
+// A renderer switched off or destroyed while a frame is drawn (by an overlay, or between two
+// cameras drawn by hand) is left out from then on, and drawing goes on without it.
+TEST_F(RenderTest, ARendererRemovedWhileAFrameIsDrawnIsLeftOut) {
+    SpriteRenderer* a = AddSprite({-0.5f, 0, 0}, SolidSprite(40, 40, Color::Red()));
+    SpriteRenderer* b = AddSprite({0.5f, 0, 0}, SolidSprite(40, 40, kBlue));
+    bool drop = true;
+    const uint64_t overlay = system().AddOverlay([&](Renderer&) {
+        if (!drop) return;
+        drop = false;
+        Component::Destroy(a);
+        b->SetEnabled(false);
+    });
+    Image img = Render();  // drawn before the overlay ran
+    EXPECT_TRUE(PixelIs(img, 50, 100, Color::Red()));
+    EXPECT_TRUE(PixelIs(img, 150, 100, kBlue));
+    scene->FlushDestroys();
+    img = Render();
+    EXPECT_TRUE(PixelIs(img, 50, 100, Color::Black()));
+    EXPECT_TRUE(PixelIs(img, 150, 100, Color::Black()));
+    system().RemoveOverlay(overlay);
+
+    b->SetEnabled(true);
+    system().RenderCamera(*camera);
+    b->SetEnabled(false);
+    system().RenderCamera(*camera);
+    renderer->SetTarget(0);
+    ASSERT_TRUE(renderer->ReadPixels(img));
+    EXPECT_TRUE(PixelIs(img, 150, 100, Color::Black()));
+}
+
+// Records the tint of each sprite quad in drawing order; the tests give each renderer its id
+// as the red tint.
+class OrderRecorder : public NullRenderer {
+public:
+    using NullRenderer::NullRenderer;
+    void DrawBatch(const Quad* quads, size_t count, BlendMode blend) override {
+        if (blend == BlendMode::Blend)
+            for (size_t i = 0; i < count; ++i) drawn.push_back(static_cast<int>(quads[i].tint.r));
+        NullRenderer::DrawBatch(quads, count, blend);
+    }
+    std::vector<int> drawn;
+};
+
+// The drawing order is kept between frames and only mended where renderers come, go or change
+// order: after each frame of random changes it must equal a plain sort of the live renderers by
+// order in layer, then creation.
+TEST_F(RenderTest, DrawingOrderSurvivesRenderersComingGoingAndReordering) {
+    OrderRecorder recorder(200, 200);
+    system().SetRenderer(&recorder);
+    auto look = SolidSprite(4, 4, Color::White());
+    std::vector<SpriteRenderer*> all;
+    std::mt19937 rng(5);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto add = [&] {
+        SpriteRenderer* r = AddSprite({0, 0, 0}, look, static_cast<int>(pick(4)));
+        r->color.r = static_cast<float>(all.size());
+        all.push_back(r);
+    };
+    for (int i = 0; i < 40; ++i) add();
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int change = 0; change < 6; ++change) {
+            SpriteRenderer* r = all[pick(all.size())];
+            switch (pick(5)) {
+                case 0:
+                    add();
+                    break;
+                case 1:
+                    r->SetEnabled(!r->enabled());
+                    break;
+                case 2:
+                    r->sortingOrder = static_cast<int>(pick(4));
+                    break;
+                case 3:
+                    r->sceneObject().SetActive(!r->sceneObject().activeSelf());
+                    break;
+                default:
+                    break;
+            }
+        }
+        std::vector<SpriteRenderer*> live;
+        for (SpriteRenderer* r : all)
+            if (r->isActiveAndEnabled()) live.push_back(r);
+        std::sort(live.begin(), live.end(), [](SpriteRenderer* x, SpriteRenderer* y) {
+            return x->sortingOrder != y->sortingOrder ? x->sortingOrder < y->sortingOrder
+                                                      : x->sequence() < y->sequence();
+        });
+        std::vector<int> expected;
+        for (SpriteRenderer* r : live) expected.push_back(static_cast<int>(r->color.r));
+        recorder.drawn.clear();
+        scene->RunRender();
+        ASSERT_EQ(recorder.drawn, expected);
+    }
+    system().SetRenderer(renderer.get());
+}
+
+// Lights are kept in a list that fills the gap of a removed one; the others keep lighting where
+// they are, and a moved or re-enabled light lights its new place.
+TEST_F(RenderTest, LightsRemovedMovedAndEnabledAgainLightWhereTheyAre) {
+    AddSprite({0, 0, 0}, SolidSprite(200, 200, Color::White()));
+    std::vector<Light2D*> lights;
+    for (float x : {-0.6f, 0.0f, 0.6f}) {
+        SceneObject* lamp = scene->CreateObject("Lamp");
+        lamp->transform().SetPosition({x, 0, 0});
+        lights.push_back(lamp->AddComponent<Light2D>());
+        lights.back()->size = 0.2f;
+    }
+    auto lit = [](const Image& img, int x) { return img.At(x, 100).r > 0.5f; };
+    Image img = Render();
+    EXPECT_TRUE(lit(img, 40) && lit(img, 100) && lit(img, 160));
+    lights[0]->SetEnabled(false);
+    img = Render();
+    EXPECT_TRUE(!lit(img, 40) && lit(img, 100) && lit(img, 160));
+    lights[2]->transform().SetPosition({0, 0.6f, 0});
+    img = Render();
+    EXPECT_TRUE(!lit(img, 40) && lit(img, 100) && !lit(img, 160));
+    EXPECT_TRUE(img.At(100, 40).r > 0.5f);
+    lights[0]->SetEnabled(true);
+    lights[1]->sceneObject().SetActive(false);
+    img = Render();
+    EXPECT_TRUE(lit(img, 40) && !lit(img, 100) && !lit(img, 160));
+    EXPECT_TRUE(img.At(100, 40).r > 0.5f);
 }
 
 }  // namespace
