@@ -6,6 +6,8 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorSystem.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -13,6 +15,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/Tween.h"
 
 namespace {
 
@@ -20,6 +24,11 @@ class BenchTicker : public engine::Component {
 public:
     float acc = 0;
     void OnUpdate() override { acc += engine::Time::deltaTime(); }
+};
+
+struct Vec3Sum {
+    engine::Vec3 v{0, 0, 0};
+    void Add(const engine::Vec3& p) { v += p; }
 };
 
 class BenchIdle : public engine::Component {
@@ -31,17 +40,19 @@ ENGINE_REGISTER_COMPONENT(BenchIdle, "BenchIdle");
 
 // Writes a template of 20 objects (a root and 19 children, 2 components each) into a temp folder.
 std::string WriteTwentyObjectTemplate() {
-    const std::string root = (std::filesystem::temp_directory_path() / "lanternfall-bench").string();
+    const std::string root =
+        (std::filesystem::temp_directory_path() / "lanternfall-bench").string();
     std::filesystem::create_directories(root + "/resources/settings");
     std::string children;
     for (int i = 0; i < 19; ++i) {
         if (i) children += ",";
-        children += R"({"name": "c)" + std::to_string(i) +
-                    R"(", "position": [1, 2, 0], "components": [{"type": "BenchIdle", "value": 1}, {"type": "BenchIdle"}]})";
+        children +=
+            R"({"name": "c)" + std::to_string(i) +
+            R"(", "position": [1, 2, 0], "components": [{"type": "BenchIdle", "value": 1}, {"type": "BenchIdle"}]})";
     }
     std::ofstream(root + "/resources/twenty.object.json")
-        << R"({"name": "Twenty", "components": [{"type": "BenchIdle"}, {"type": "BenchIdle"}], "children": [)" << children
-        << "]}";
+        << R"({"name": "Twenty", "components": [{"type": "BenchIdle"}, {"type": "BenchIdle"}], "children": [)"
+        << children << "]}";
     return root;
 }
 
@@ -90,6 +101,200 @@ void BM_FrameWithMostlyIdleComponents(benchmark::State& state) {
     state.counters["ticking"] = ticking;
     engine::Scene::SetCurrent(nullptr);
 }
-BENCHMARK(BM_FrameWithMostlyIdleComponents)->Args({10000, 1000})->Args({1000, 1000})->Args({100000, 1000});
+BENCHMARK(BM_FrameWithMostlyIdleComponents)
+    ->Args({10000, 1000})
+    ->Args({1000, 1000})
+    ->Args({100000, 1000});
+
+// Component types shaped like a character's: a few bases, an interface reached at an offset.
+struct BenchTarget {
+    virtual ~BenchTarget() = default;
+    virtual int hits() const = 0;
+};
+class BenchBody : public engine::Component {};
+class BenchMover : public BenchBody {};
+class BenchBrain : public engine::Component {};
+class BenchSensor : public engine::Component {};
+class BenchVitals : public engine::Component, public BenchTarget {
+public:
+    int hits() const override { return 1; }
+};
+class BenchAbsent : public engine::Component {};
+
+// A lookup on an object of 8 components: 0 finds the first, 1 the last by its exact type,
+// 2 an interface of the last, 3 a base found through a derived type, 4 misses.
+void BM_GetComponent(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    engine::SceneObject* o = scene.CreateObject("o");
+    o->AddComponent<BenchIdle>();
+    o->AddComponent<BenchBrain>();
+    o->AddComponent<BenchSensor>();
+    o->AddComponent<BenchMover>();
+    o->AddComponent<BenchIdle>();
+    o->AddComponent<BenchSensor>();
+    o->AddComponent<BenchBrain>();
+    o->AddComponent<BenchVitals>();
+    const int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const void* found = nullptr;
+        switch (which) {
+            case 0:
+                found = o->GetComponent<BenchIdle>();
+                break;
+            case 1:
+                found = o->GetComponent<BenchVitals>();
+                break;
+            case 2:
+                found = o->GetComponent<BenchTarget>();
+                break;
+            case 3:
+                found = o->GetComponent<BenchBody>();
+                break;
+            default:
+                found = o->GetComponent<BenchAbsent>();
+                break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_GetComponent)->ArgName("first_last_iface_base_miss")->DenseRange(0, 4);
+
+// A controller of one looping 4-frame clip over sprites made in code (no files).
+std::shared_ptr<engine::AnimatorController> BenchController() {
+    auto c = std::make_shared<engine::AnimatorController>();
+    engine::AnimationClip clip;
+    clip.name = "Walk";
+    clip.frameRate = 8;
+    for (int i = 0; i < 4; ++i) {
+        clip.frames.push_back("f" + std::to_string(i));
+        clip.sprites.push_back(std::make_shared<engine::Sprite>());
+    }
+    c->animationClips.push_back(clip);
+    c->parameters.push_back({"Horizontal"});
+    c->parameters.push_back({"Vertical"});
+    c->defaultState = "Walk";
+    return c;
+}
+
+// An enemy-like tree: a root with a sprite, an animator and two plain components, and three
+// children with a sprite and a plain component each (without the sprites when not `drawn`).
+engine::SceneObject* MakeBenchTree(engine::Scene& scene,
+                                   const std::shared_ptr<engine::AnimatorController>& controller,
+                                   bool drawn = true) {
+    engine::SceneObject* root = scene.CreateObject("enemy");
+    if (drawn) root->AddComponent<engine::SpriteRenderer>();
+    root->AddComponent<engine::Animator>()->SetController(controller);
+    root->AddComponent<BenchTicker>();
+    root->AddComponent<BenchIdle>();
+    for (int i = 0; i < 3; ++i) {
+        engine::SceneObject* child = scene.CreateObject("part", &root->transform());
+        if (drawn) child->AddComponent<engine::SpriteRenderer>();
+        child->AddComponent<BenchIdle>();
+    }
+    return root;
+}
+
+// Switching a pooled tree off and on among `range(0)` live trees (the enable and disable
+// hooks reach the scene's lists and systems, whose size should not matter); range(1) = 0
+// leaves the sprites out, to show the core and the animators alone.
+void BM_ReactivatePooledTree(benchmark::State& state) {
+    BenchState saved({}, engine::LogLevel::Error);
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    auto controller = BenchController();
+    std::vector<engine::SceneObject*> trees;
+    for (int i = 0; i < state.range(0); ++i)
+        trees.push_back(MakeBenchTree(scene, controller, state.range(1) != 0));
+    size_t next = 0;
+    for (auto _ : state) {
+        // Pooled objects come back in any order, not only the newest.
+        engine::SceneObject* t = trees[next];
+        next = (next + 7919) % trees.size();
+        t->SetActive(false);
+        t->SetActive(true);
+    }
+    state.SetItemsProcessed(state.iterations());
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_ReactivatePooledTree)
+    ->ArgNames({"trees", "drawn"})
+    ->ArgsProduct({{100, 5000}, {0, 1}});
+
+// The animate stage with `range(0)` animators walking, after a few pooled ones came back.
+void BM_AnimatorTick(benchmark::State& state) {
+    BenchState saved({}, engine::LogLevel::Error);
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    auto controller = BenchController();
+    std::vector<engine::SceneObject*> trees;
+    for (int i = 0; i < state.range(0); ++i) trees.push_back(MakeBenchTree(scene, controller));
+    auto& system = scene.GetSystem<engine::AnimatorSystem>();
+    engine::Time::BeginFrame(1.0f / 120);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 6; ++k) {
+            trees[next]->SetActive(false);
+            trees[next]->SetActive(true);
+            next = (next + 7919) % trees.size();
+        }
+        state.ResumeTiming();
+        system.OnAnimate();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_AnimatorTick)->Arg(5000);
+
+// The tweens stage with `range(0)` running tweens: half move a root, half fade a sprite.
+void BM_TweenTick(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    auto& tweens = scene.GetSystem<engine::TweenSystem>();
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::SceneObject* o = scene.CreateObject("popup");
+        if (i % 2)
+            tweens.MoveY(o->transform(), 1e9f, 1e9f);
+        else
+            tweens.Color(*o->AddComponent<engine::SpriteRenderer>(), engine::Color::Clear(), 1e9f);
+    }
+    engine::Time::BeginFrame(1.0f / 120);
+    for (auto _ : state) tweens.OnTweens();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_TweenTick)->Arg(2000);
+
+// World positions of moved objects: `range(0)` roots each with two children, all moved and
+// read back every iteration, as a crowd's sprites are.
+void BM_WorldPositions(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    std::vector<engine::SceneObject*> roots, children;
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::SceneObject* r = scene.CreateObject("r");
+        roots.push_back(r);
+        for (int k = 0; k < 2; ++k) {
+            engine::SceneObject* c = scene.CreateObject("c", &r->transform());
+            c->transform().SetLocalPosition({0.1f * static_cast<float>(k), 0.3f, 0});
+            children.push_back(c);
+        }
+    }
+    float x = 0;
+    for (auto _ : state) {
+        x += 0.01f;
+        for (engine::SceneObject* r : roots) r->transform().SetLocalPosition({x, 1, 0});
+        Vec3Sum sum;
+        for (engine::SceneObject* c : children) sum.Add(c->transform().position());
+        for (engine::SceneObject* r : roots) sum.Add(r->transform().position());
+        benchmark::DoNotOptimize(sum.v);
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<int64_t>(roots.size() + children.size()));
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_WorldPositions)->Arg(5000);
 
 }  // namespace

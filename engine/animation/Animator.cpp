@@ -83,7 +83,10 @@ void Animator::Play(const std::string& stateName, float normalizedTime) {
 
 float Animator::clipTime() const {
     if (!clip_) return 0;
-    const double len = clip_->length();
+    return ClipTimeAt(clip_->length());
+}
+
+float Animator::ClipTimeAt(double len) const {
     if (len <= 0) return 0;
     if (!clip_->loop) return static_cast<float>(std::min(time_, len));
     return static_cast<float>(std::fmod(time_, len));
@@ -136,6 +139,11 @@ bool Animator::GetBool(int id) const {
 }
 
 void Animator::ShowFrame() {
+    if (clip_) ShowFrame(clip_->length());
+}
+
+void Animator::ShowFrame(double clipLength) {
+    // A handler may have taken the controller away.
     if (!clip_) return;
     if (!sprite_) sprite_ = GetComponent<SpriteRenderer>();
     SpriteRenderer* renderer = sprite_.get();
@@ -146,8 +154,10 @@ void Animator::ShowFrame() {
     const auto& frames = clip_->FramesFor(direction, directionSet_);
     if (frames.empty()) return;
     const auto index =
-        static_cast<size_t>(std::max(0.0f, std::floor(clipTime() * clip_->frameRate)));
-    renderer->sprite = frames[std::min(index, frames.size() - 1)];
+        static_cast<size_t>(std::max(0.0f, std::floor(ClipTimeAt(clipLength) * clip_->frameRate)));
+    const std::shared_ptr<Sprite>& frame = frames[std::min(index, frames.size() - 1)];
+    // Most frames show the sprite already there; the copy would only bump its count.
+    if (renderer->sprite != frame) renderer->sprite = frame;
 }
 
 void Animator::Advance(float seconds) {
@@ -162,14 +172,13 @@ void Animator::Advance(float seconds) {
     fresh_ = false;
     time_ = to;
     const uint64_t play = playCount_;
-    FireEvents(from, to, includeFrom);
-    if (play == playCount_) ShowFrame();
+    FireEvents(from, to, includeFrom, len);
+    if (play == playCount_) ShowFrame(len);
 }
 
-void Animator::FireEvents(double from, double to, bool includeFrom) {
+void Animator::FireEvents(double from, double to, bool includeFrom, double len) {
     const AnimationClip* clip = clip_;
     if (clip->events.empty() || (to <= from && !includeFrom)) return;
-    const double len = clip->length();
     const uint64_t play = playCount_;
     const bool loops = clip->loop && len > 0;
     const int64_t first = loops ? static_cast<int64_t>(std::floor(from / len)) : 0;
@@ -211,27 +220,47 @@ void Animator::OnDisable() {
     if (auto* s = sceneObject().scene().FindSystem<AnimatorSystem>()) s->Remove(*this);
 }
 
+namespace {
+template <class Slots>
+auto SlotAt(Slots& slots, uint64_t sequence) {
+    return std::lower_bound(slots.begin(), slots.end(), sequence,
+                            [](const auto& s, uint64_t q) { return s.sequence < q; });
+}
+}  // namespace
+
 void AnimatorSystem::Add(Animator& a) {
-    if (std::find(animators_.begin(), animators_.end(), &a) != animators_.end()) return;
-    if (!animators_.empty() && animators_.back()->sequence() > a.sequence()) sorted_ = false;
-    animators_.push_back(&a);
+    auto it = SlotAt(slots_, a.sequence());
+    if (it != slots_.end() && it->sequence == a.sequence()) {
+        if (it->animator) return;
+        it->animator = &a;
+        --holes_;
+        return;
+    }
+    slots_.insert(it, Slot{a.sequence(), &a});
 }
 
 void AnimatorSystem::Remove(Animator& a) {
-    auto it = std::find(animators_.begin(), animators_.end(), &a);
-    if (it != animators_.end()) animators_.erase(it);
+    auto it = SlotAt(slots_, a.sequence());
+    if (it == slots_.end() || it->animator != &a) return;
+    it->animator = nullptr;
+    ++holes_;
+    // Holes of pooled animators are cheap to keep; once they are most of the list, drop them.
+    if (holes_ > 64 && holes_ * 2 > slots_.size()) Compact();
+}
+
+void AnimatorSystem::Compact() {
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                                [](const Slot& s) { return s.animator == nullptr; }),
+                 slots_.end());
+    holes_ = 0;
 }
 
 void AnimatorSystem::OnAnimate() {
-    if (!sorted_) {
-        std::sort(animators_.begin(), animators_.end(), [](const Animator* a, const Animator* b) {
-            return a->sequence() < b->sequence();
-        });
-        sorted_ = true;
-    }
     const float dt = Time::deltaTime();
     // Handlers may enable or disable animators; walk a copy.
-    scratch_ = animators_;
+    scratch_.clear();
+    for (const Slot& s : slots_)
+        if (s.animator) scratch_.push_back(s.animator);
     for (Animator* a : scratch_) {
         // Destroys wait for the end of the frame, so the pointer is still good here.
         if (!a->isActiveAndEnabled()) continue;

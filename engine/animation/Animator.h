@@ -88,7 +88,10 @@ private:
     const Value* FindValue(int id) const;
     Value* FindSlot(int id);
     void ShowFrame();
-    void FireEvents(double from, double to, bool includeFrom);
+    // With the current clip's length, worked out once per advance.
+    void ShowFrame(double clipLength);
+    float ClipTimeAt(double clipLength) const;
+    void FireEvents(double from, double to, bool includeFrom, double clipLength);
     void Dispatch(const AnimationEvent& e);
 
     const AnimatorController* appliedController_ = nullptr;

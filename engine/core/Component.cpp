@@ -1,11 +1,24 @@
 #include "engine/core/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
+uint32_t Component::SlotOfType(const std::type_info& type) {
+    // Never destroyed: components may be attached during static destruction.
+    static auto* slots = new std::unordered_map<std::type_index, uint32_t>();
+    auto [it, added] = slots->try_emplace(type, static_cast<uint32_t>(slots->size() + 1));
+    (void)added;
+    return it->second;
+}
+
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -17,15 +30,13 @@ void Component::SetEnabled(bool enabled) {
         object_->DeactivateComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy() && !destroyPending_;
-}
-
 RoutineHandle Component::StartRoutine(Routine routine) {
     return object_->scene().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { object_->scene().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    object_->scene().routines().Stop(handle);
+}
 
 void Component::StopAllRoutines() {
     if (routineCount_ > 0) object_->scene().routines().StopAll(*this);

@@ -1,6 +1,8 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -58,7 +60,12 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Enabled and on an object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ & objectActive_ & !destroyPending_; }
+
+    // This component as a T (its type, a base or an interface of it), or nullptr: what
+    // dynamic_cast answers, learnt once per pair of types.
+    template <class T>
+    T* As();
 
     // Lookups forwarded to the object.
     template <class T>
@@ -89,19 +96,66 @@ private:
     friend class RoutineScheduler;
     template <class T>
     friend struct ComponentFactory;
+    template <class T>
+    struct CastTable;
+    template <class T>
+    int32_t LearnCast();
+    static constexpr int32_t kCastUnknown = INT32_MIN;
+    static constexpr int32_t kCastNone = INT32_MIN + 1;
+    static uint32_t SlotOfType(const std::type_info& type);
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t hooks_ = 0;
     uint64_t sequence_ = 0;
     uint32_t routineCount_ = 0;
+    // Dense number of the dynamic type, given at attach (0 before); keys the cast tables.
+    uint32_t typeSlot_ = 0;
     bool enabled_ = true;
-    bool created_ = false;  // OnCreate ran
-    bool live_ = false;     // OnEnable ran without a matching OnDisable
+    bool objectActive_ = false;  // mirrors the object's activeInHierarchy once attached
+    bool created_ = false;       // OnCreate ran
+    bool live_ = false;          // OnEnable ran without a matching OnDisable
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
 };
+
+// Per looked-up type T, by the type slot of a component: the offset from the Component to its
+// T, kCastNone when it holds none, kCastUnknown when not asked yet. A failed dynamic_cast
+// compares type names with strcmp per base, which lookups would otherwise pay per component.
+template <class T>
+struct Component::CastTable {
+    static inline std::vector<int32_t> offsets;
+};
+
+template <class T>
+int32_t Component::LearnCast() {
+    T* t = dynamic_cast<T*>(this);
+    const int32_t offset =
+        t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this))
+          : kCastNone;
+    if (typeSlot_ != 0) {
+        auto& table = CastTable<T>::offsets;
+        if (table.size() <= typeSlot_) table.resize(typeSlot_ + 1, kCastUnknown);
+        table[typeSlot_] = offset;
+    }
+    return offset;
+}
+
+template <class T>
+T* Component::As() {
+    const auto& table = CastTable<T>::offsets;
+    int32_t offset = typeSlot_ < table.size() ? table[typeSlot_] : kCastUnknown;
+    if (offset == kCastUnknown) [[unlikely]]
+        offset = LearnCast<T>();
+    if (offset == kCastNone) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        // Known to be a T: the plain downcast, which the compiler checks.
+        return static_cast<T*>(this);
+    } else {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+    }
+}
 
 // The hooks type T overrides, found at compile time.
 template <class T>

@@ -192,7 +192,7 @@ Scene::~Scene() {
         DestroyNow(root);
     }
     objects_.clear();
-    systemByType_.clear();
+    systemBySlot_.clear();
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }
@@ -247,9 +247,15 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
     return found;
 }
 
-void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
+uint32_t Scene::NextSystemSlot() {
+    static uint32_t next = 0;
+    return next++;
+}
+
+void Scene::AddSystem(uint32_t slot, std::unique_ptr<SceneSystem> system) {
     SceneSystem* raw = system.get();
-    systemByType_[type] = raw;
+    if (systemBySlot_.size() <= slot) systemBySlot_.resize(slot + 1, nullptr);
+    systemBySlot_[slot] = raw;
     auto at = std::upper_bound(systems_.begin(), systems_.end(), raw->order(),
                                [](int order, const auto& s) { return order < s->order(); });
     systems_.insert(at, std::move(system));
@@ -290,9 +296,11 @@ void Scene::RunInput() {
 }
 
 void Scene::RunStart() {
-    // Starts queued by a start hook run next frame, so walk a snapshot.
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
+    // Starts queued by a start hook run next frame, so walk a snapshot. The two lists trade
+    // places and keep their room, so a frame of starts allocates nothing once they have grown.
+    std::vector<Weak<Component>> queue = std::move(startSpare_);
+    queue.clear();
+    queue.swap(startQueue_);
     for (auto& weak : queue) {
         Component* c = weak.get();
         if (!c) continue;
@@ -301,6 +309,8 @@ void Scene::RunStart() {
         c->started_ = true;
         Guard("OnStart", [&] { c->OnStart(); });
     }
+    queue.clear();
+    startSpare_ = std::move(queue);
 }
 
 void Scene::RunUpdate() {
@@ -339,15 +349,22 @@ void Scene::RunRender() {
 
 void Scene::FlushDestroys() {
     // Destroy hooks may destroy more; go on until nothing is queued.
+    // The queues trade places with kept spares, as the start queue does.
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-        auto components = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        std::vector<Weak<Component>> components = std::move(componentDestroySpare_);
+        components.clear();
+        components.swap(componentDestroyQueue_);
         for (auto& weak : components)
             if (Component* c = weak.get()) DestroyComponentNow(*c);
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        components.clear();
+        componentDestroySpare_ = std::move(components);
+        std::vector<Weak<SceneObject>> objects = std::move(destroySpare_);
+        objects.clear();
+        objects.swap(destroyQueue_);
         for (auto& weak : objects)
             if (SceneObject* o = weak.get()) DestroyNow(*o);
+        objects.clear();
+        destroySpare_ = std::move(objects);
     }
 }
 

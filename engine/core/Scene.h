@@ -88,7 +88,15 @@ private:
     void Free(SceneObject& o);
     template <class F>
     bool WalkHierarchy(F&& f) const;
-    void AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    void AddSystem(uint32_t slot, std::unique_ptr<SceneSystem> system);
+    // A dense number per system type, so that finding a system is an index, not a hash of
+    // its type's name (components look theirs up on every enable).
+    static uint32_t NextSystemSlot();
+    template <class T>
+    static uint32_t SystemSlot() {
+        static const uint32_t slot = NextSystemSlot();
+        return slot;
+    }
 
     static inline Scene* current_ = nullptr;
 
@@ -100,9 +108,12 @@ private:
     std::vector<Weak<Component>> startQueue_;
     std::vector<Weak<SceneObject>> destroyQueue_;
     std::vector<Weak<Component>> componentDestroyQueue_;
+    std::vector<Weak<Component>> startSpare_;
+    std::vector<Weak<SceneObject>> destroySpare_;
+    std::vector<Weak<Component>> componentDestroySpare_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
-    std::unordered_map<std::type_index, SceneSystem*> systemByType_;
+    std::vector<SceneSystem*> systemBySlot_;
     bool tearingDown_ = false;
 };
 
@@ -125,7 +136,7 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
     WalkHierarchy([&](SceneObject& o) {
         if (!includeInactive && !o.activeInHierarchy()) return false;
         for (auto& c : o.components()) {
-            auto* t = dynamic_cast<T*>(c.get());
+            auto* t = c->template As<T>();
             if (!t || c->destroyPending_) continue;
             if (!includeInactive && !c->enabled()) continue;
             found = t;
@@ -138,18 +149,19 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 
 template <class T>
 T& Scene::GetSystem() {
-    auto it = systemByType_.find(typeid(T));
-    if (it != systemByType_.end()) return static_cast<T&>(*it->second);
+    const uint32_t slot = SystemSlot<T>();
+    if (slot < systemBySlot_.size() && systemBySlot_[slot])
+        return static_cast<T&>(*systemBySlot_[slot]);
     auto system = std::make_unique<T>(*this);
     T& ref = *system;
-    AddSystem(typeid(T), std::move(system));
+    AddSystem(slot, std::move(system));
     return ref;
 }
 
 template <class T>
 T* Scene::FindSystem() const {
-    auto it = systemByType_.find(typeid(T));
-    return it == systemByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const uint32_t slot = SystemSlot<T>();
+    return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
 }
 
 }  // namespace engine

@@ -90,6 +90,7 @@ void SceneObject::CollectStateChanges(bool parentActive, std::vector<SceneObject
         return;
     }
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->objectActive_ = now;
     changed.push_back(this);
     for (Transform* child : transform_.children())
         child->sceneObject().CollectStateChanges(now, changed);
@@ -135,6 +136,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c, bool deferHooks) {
     raw->object_ = this;
     raw->sequence_ = scene_->nextSequence_++;
     if (!raw->type_) raw->type_ = TypeRegistry::Find(typeid(*raw));
+    raw->typeSlot_ = Component::SlotOfType(typeid(*raw));
+    raw->objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(c));
     if (!deferHooks && activeInHierarchy_) ActivateComponent(*raw);
     return raw;

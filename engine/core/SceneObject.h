@@ -59,20 +59,24 @@ public:
     // Adds a component made elsewhere (by the type registry).
     Component* AddComponent(std::unique_ptr<Component> c) { return Attach(std::move(c), false); }
     // Adds a component whose hooks wait for Scene::Awaken (building templates).
-    Component* AddComponentDeferred(std::unique_ptr<Component> c) { return Attach(std::move(c), true); }
+    Component* AddComponentDeferred(std::unique_ptr<Component> c) {
+        return Attach(std::move(c), true);
+    }
 
     // The first component (in component order) that is a T; T may be an interface.
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (c->destroyPending_) continue;
-            else if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->destroyPending_)
+                continue;
+            else if (auto* t = c->template As<T>())
+                return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+            if (auto* t = c->template As<T>(); t && !c->destroyPending_) out.push_back(t);
     }
     // Depth first, this object first; inactive objects are skipped unless asked for.
     template <class T>

@@ -72,22 +72,51 @@ void Transform::MarkWorldDirty() {
     for (Transform* c : children_) c->MarkWorldDirty();
 }
 
+namespace {
+bool IsIdentity(const Quat& q) {
+    return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+}  // namespace
+
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (!worldDirty_) return world_;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    // The columns of translate * rotate * scale written out: the terms the full products add
+    // are exact zeros, so the values are the same without 128 multiplications. Most objects
+    // of a 2D scene are unrotated and skip the rotation matrix too.
+    const bool unrotated = IsIdentity(localRotation_);
+    const glm::mat3 r = unrotated ? glm::mat3(1.0f) : glm::mat3_cast(localRotation_);
+    const Vec3 c0 = r[0] * localScale_.x;
+    const Vec3 c1 = r[1] * localScale_.y;
+    const Vec3 c2 = r[2] * localScale_.z;
     if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        const glm::mat4& p = parent_->localToWorldMatrix();
+        // Both are affine (last row 0, 0, 0, 1), so only the upper rows need the sums, added
+        // in the order of the general product.
+        const Vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
+        world_[0] = Vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0.0f);
+        world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0.0f);
+        world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0.0f);
+        world_[3] =
+            Vec4(p0 * localPosition_.x + p1 * localPosition_.y + p2 * localPosition_.z + p3, 1.0f);
+        const Quat& pr = parent_->worldRotation_;
+        worldRotation_ =
+            unrotated && IsIdentity(pr) ? Quat(1, 0, 0, 0) : glm::normalize(pr * localRotation_);
     } else {
-        world_ = local;
+        world_[0] = Vec4(c0, 0.0f);
+        world_[1] = Vec4(c1, 0.0f);
+        world_[2] = Vec4(c2, 0.0f);
+        world_[3] = Vec4(localPosition_, 1.0f);
         worldRotation_ = localRotation_;
     }
     worldDirty_ = false;
     return world_;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    // A root's world position is its local one, exactly as the matrix would give it.
+    if (!parent_) return localPosition_;
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(const Vec3& p) {
     if (!parent_) return SetLocalPosition(p);
@@ -148,7 +177,8 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     for (Transform* p = parent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("SetParent: a transform cannot become its own descendant");
+        if (p == this)
+            throw std::invalid_argument("SetParent: a transform cannot become its own descendant");
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();

@@ -53,22 +53,24 @@ bool TweenHandle::IsActive() const {
 }
 
 TweenSystem::Entry* TweenSystem::Find(uint64_t id) {
-    auto it =
-        std::lower_bound(entries_.begin(), entries_.end(), id,
-                         [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry* e, uint64_t v) { return e->id < v; });
     if (it == entries_.end() || (*it)->id != id || (*it)->done) return nullptr;
-    return it->get();
+    return *it;
 }
 
 TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* target, float duration,
                                        Kind kind) {
-    std::unique_ptr<Entry> e;
     if (free_.empty()) {
-        e = std::make_unique<Entry>();
-    } else {
-        e = std::move(free_.back());
-        free_.pop_back();
+        // Each block doubles the room, up to a cap, so a few blocks hold any crowd.
+        const size_t size = std::clamp<size_t>(entries_.size(), 16, 1024);
+        blocks_.push_back(std::make_unique<Entry[]>(size));
+        Entry* block = blocks_.back().get();
+        // Handed out from the front of the block first.
+        for (size_t i = size; i-- > 0;) free_.push_back(&block[i]);
     }
+    Entry* e = free_.back();
+    free_.pop_back();
     e->id = nextId_++;
     e->target = target;
     if (lifeOwner) e->life = lifeOwner->LifeToken();
@@ -76,8 +78,8 @@ TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* targ
     e->kind = kind;
     ++active_;
     byTarget_.Link(*e);
-    entries_.push_back(std::move(e));
-    return *entries_.back();
+    entries_.push_back(e);
+    return *e;
 }
 
 void TweenSystem::Apply(Entry& e, float k) {
@@ -198,13 +200,13 @@ void TweenSystem::Sweep() {
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i]->done) {
-            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            if (kept != i) entries_[kept] = entries_[i];
             ++kept;
             continue;
         }
         // Its callbacks and target go now, as they did when the entry was destroyed.
         *entries_[i] = Entry();
-        free_.push_back(std::move(entries_[i]));
+        free_.push_back(entries_[i]);
     }
     entries_.resize(kept);
 }

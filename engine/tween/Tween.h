@@ -67,20 +67,21 @@ private:
     // What a tween moves; the built-in kinds need no callback, so starting one allocates
     // nothing.
     enum class Kind { MoveY, Color, Float };
+    // What each step reads comes first, within one cache line.
     struct Entry {
         uint64_t id = 0;
-        const void* target = nullptr;
         std::shared_ptr<detail::Life> life;  // the target object's; null for none
         float duration = 0, elapsed = 0;
+        float from = 0, to = 0;
         Ease ease = Ease::OutQuad;
         Kind kind = Kind::Float;
+        bool done = false;
         Transform* transform = nullptr;
         SpriteRenderer* renderer = nullptr;
-        float from = 0, to = 0;
+        const void* target = nullptr;
         engine::Color fromColor, toColor;
         std::function<void(float)> set;
         std::function<void()> onComplete;
-        bool done = false;
         // The live tweens of one target, in creation order.
         Entry* prevOfTarget = nullptr;
         Entry* nextOfTarget = nullptr;
@@ -117,9 +118,12 @@ private:
     void Sweep();
 
     Scene& scene_;
+    // Entries live in blocks made together, so that a step over many tweens walks through
+    // neighbouring memory instead of one allocation each; they never move.
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
     // In creation order, so by rising id.
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::vector<std::unique_ptr<Entry>> free_;
+    std::vector<Entry*> entries_;
+    std::vector<Entry*> free_;
     TargetIndex byTarget_;
     size_t active_ = 0;
     uint64_t nextId_ = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/animation/Animator.h"
 #include "engine/render/ImageFile.h"
@@ -279,3 +280,70 @@ TEST_F(AnimatorTest, TemplatesNameTheControllerByPath) {
 }
 
 }  // namespace
+
+namespace {
+// Writes its object's name each time its animator starts the clip, and starts it again, so
+// every advance leaves one mark in the order the animators were stepped.
+std::vector<std::string> stepOrder;
+class StepMarker : public Component, public AnimationEventReceiver {
+public:
+    bool OnAnimationEvent(const std::string&, const std::string& text) override {
+        if (text != "Start") return true;
+        stepOrder.push_back(sceneObject().name());
+        if (onStep) onStep();
+        GetComponent<Animator>()->Play("Attack", 0);
+        return true;
+    }
+    std::function<void()> onStep;
+};
+}  // namespace
+
+TEST_F(AnimatorTest, AnimatorsStepInCreationOrderThroughPoolingAndHandlers) {
+    auto controller = Controller(kClips);
+    std::vector<Animator*> animators;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        SceneObject* o = scene->CreateObject(name);
+        o->AddComponent<StepMarker>();
+        Animator* a = o->AddComponent<Animator>();
+        a->SetController(controller);
+        a->Play("Attack", 0);
+        animators.push_back(a);
+    }
+    auto frame = [&] {
+        stepOrder.clear();
+        Frames(1);
+        return stepOrder;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Names{"a", "b", "c", "d"}));
+
+    // Switched off and on again, as pooled objects are: each keeps its turn.
+    animators[0]->sceneObject().SetActive(false);
+    animators[2]->SetEnabled(false);
+    EXPECT_EQ(frame(), (Names{"b", "d"}));
+    animators[2]->SetEnabled(true);
+    animators[0]->sceneObject().SetActive(true);
+    EXPECT_EQ(frame(), (Names{"a", "b", "c", "d"}));
+
+    // Destroyed ones leave; new ones come last.
+    SceneObject::Destroy(&animators[1]->sceneObject());
+    scene->FlushDestroys();
+    SceneObject* e = scene->CreateObject("e");
+    e->AddComponent<StepMarker>();
+    Animator* ea = e->AddComponent<Animator>();
+    ea->SetController(controller);
+    ea->Play("Attack", 0);
+    EXPECT_EQ(frame(), (Names{"a", "c", "d", "e"}));
+
+    // A handler switching others: one switched off later in the walk is skipped, one switched
+    // on waits for the next frame.
+    animators[3]->SetEnabled(false);
+    animators[0]->sceneObject().GetComponent<StepMarker>()->onStep = [&] {
+        animators[2]->SetEnabled(false);
+        animators[3]->SetEnabled(true);
+    };
+    EXPECT_EQ(frame(), (Names{"a", "e"}));
+    animators[0]->sceneObject().GetComponent<StepMarker>()->onStep = nullptr;
+    animators[2]->SetEnabled(true);
+    EXPECT_EQ(frame(), (Names{"a", "c", "d", "e"}));
+}

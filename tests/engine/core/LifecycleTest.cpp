@@ -194,3 +194,44 @@ TEST_F(LifecycleTest, ObserverHearsChangesMadeByAnAncestor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hooks of a pooled tree switched off and on again: the same order every time, each object's
+// observer told before its components, parents before children, components in order.
+TEST_F(LifecycleTest, ReusedTreeRunsItsHooksInTheSameOrderEachTime) {
+    Observer observer;
+    auto* root = scene->CreateObject("root");
+    auto* a = scene->CreateObject("a", &root->transform());
+    auto* b = scene->CreateObject("b", &a->transform());
+    auto* c = scene->CreateObject("c", &root->transform());
+    for (auto* o : {root, a, b, c}) o->SetActivationObserver(&observer);
+    Add(root, "root1");
+    Add(root, "root2");
+    Add(a, "a1");
+    Add(b, "b1");
+    Add(b, "b2");
+    Add(c, "c1");
+    Frames(1);
+    const std::vector<std::string> off = {"root1.disable", "root2.disable", "a1.disable",
+                                          "b1.disable",    "b2.disable",    "c1.disable"};
+    const std::vector<std::string> on = {"root1.enable", "root2.enable", "a1.enable",
+                                         "b1.enable",    "b2.enable",    "c1.enable"};
+    const std::vector<std::string> seenOff = {"root-", "a-", "b-", "c-"};
+    const std::vector<std::string> seenOn = {"root+", "a+", "b+", "c+"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        journal.clear();
+        observer.seen.clear();
+        root->SetActive(false);
+        EXPECT_EQ(journal, off);
+        EXPECT_EQ(observer.seen, seenOff);
+        journal.clear();
+        observer.seen.clear();
+        root->SetActive(true);
+        EXPECT_EQ(journal, on);
+        EXPECT_EQ(observer.seen, seenOn);
+    }
+}
+
+}  // namespace

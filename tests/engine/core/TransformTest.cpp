@@ -1,4 +1,6 @@
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 #include "engine/core/SceneObject.h"
 #include "support/SceneTest.h"
@@ -123,3 +125,55 @@ TEST_F(TransformTest, WorldVersionChangesWithAncestors) {
 }
 
 }  // namespace
+
+// World matrices are built from their columns; they must hold the very values of the
+// general product of translation, rotation and scale, since positions feed gameplay.
+TEST_F(TransformTest, WorldMatricesEqualTheFullProductsExactly) {
+    struct Case {
+        const char* name;
+        Vec3 position, euler, scale;
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {"moved", {3.3f, -7.1f, 0.25f}, {0, 0, 0}, {1, 1, 1}},
+        {"scaled", {0.1f, 0.2f, 0}, {0, 0, 0}, {-1.5f, 0.3f, 1}},
+        {"turned", {-2.7f, 9.9f, 0}, {0, 0, 33.3f}, {1, 1, 1}},
+        {"turned in 3d and scaled", {1.1f, 2.2f, 3.3f}, {12, 75, 190}, {0.7f, 1.9f, 2.5f}},
+    };
+    auto full = [](const engine::Transform& t) {
+        return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+               glm::scale(glm::mat4(1.0f), t.localScale());
+    };
+    // Three levels, each case at every level with the others, so parents of every kind occur.
+    engine::SceneObject* top = scene->CreateObject("top");
+    engine::SceneObject* mid = scene->CreateObject("mid", &top->transform());
+    engine::SceneObject* low = scene->CreateObject("low", &mid->transform());
+    for (const Case& a : cases)
+        for (const Case& b : cases)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(a.name) + " / " + b.name + " / " + c.name);
+                engine::SceneObject* objects[] = {top, mid, low};
+                const Case* chosen[] = {&a, &b, &c};
+                for (int i = 0; i < 3; ++i) {
+                    engine::Transform& t = objects[i]->transform();
+                    t.SetLocalPosition(chosen[i]->position);
+                    t.SetLocalEulerAngles(chosen[i]->euler);
+                    t.SetLocalScale(chosen[i]->scale);
+                }
+                const glm::mat4 m0 = full(top->transform());
+                const glm::mat4 m1 = m0 * full(mid->transform());
+                const glm::mat4 m2 = m1 * full(low->transform());
+                const glm::mat4 want[] = {m0, m1, m2};
+                for (int i = 0; i < 3; ++i)
+                    for (int col = 0; col < 4; ++col)
+                        for (int row = 0; row < 4; ++row)
+                            EXPECT_EQ(objects[i]->transform().localToWorldMatrix()[col][row], want[i][col][row])
+                                << "level " << i << " [" << col << "][" << row << "]";
+                EXPECT_EQ(top->transform().position(), Vec3(m0[3]));
+                EXPECT_EQ(low->transform().position(), Vec3(m2[3]));
+                const Quat q =
+                    glm::normalize(glm::normalize(top->transform().localRotation() * mid->transform().localRotation()) *
+                                   low->transform().localRotation());
+                EXPECT_EQ(low->transform().rotation(), q);
+            }
+}
