@@ -234,13 +234,15 @@ struct Crowd {
         for (int i = 0; i < bullets; ++i) sprite(root("Bullet"), bullet, 10);
         for (int i = 0; i < coins; ++i) sprite(root("Coin"), coin, 5);
     }
-    // Every mover takes a small step, as the crowd does each frame.
+    // Every mover takes a small step, as the crowd does each frame; the world matrices are
+    // brought up to date after it, as the game's physics and logic do before the render.
     void Step() {
         ++frame;
         const float d = (frame % 2 ? 0.01f : -0.01f);
         for (Transform* t : movers) {
             const Vec3 p = t->localPosition();
             t->SetLocalPosition({p.x + d, p.y, p.z});
+            for (Transform* child : t->children()) child->localToWorldMatrix();
         }
     }
     Scene scene;

@@ -63,17 +63,18 @@ float RotationZ(const Quat& q) {
     return std::atan2(right.y, right.x) * 57.2957795f;
 }
 
-constexpr size_t kReadAhead = 6;
+constexpr size_t kReadAhead = 12;
 
-// Brings the lines of an object that the next steps read into the cache.
-void Prefetch(const void* object) {
+// Brings the cache lines of [begin, end) in ahead of their use (a hint: nothing is read).
+void Prefetch(const void* begin, const void* end) {
 #if defined(__GNUC__) || defined(__clang__)
-    const char* p = static_cast<const char*>(object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
+    const char* p = static_cast<const char*>(begin);
+    const char* last = static_cast<const char*>(end) - 1;
+    for (; p < last; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(last);
 #else
-    (void)object;
+    (void)begin;
+    (void)end;
 #endif
 }
 
@@ -305,6 +306,7 @@ void RenderSystem::RefreshSprites() {
 
 bool RenderSystem::ReadSprites() {
     drawables_.clear();
+    cullBoxes_.clear();
     drawableLayers_ = 0;
     bool inOrder = true;
     const size_t count = order_.size();
@@ -312,9 +314,12 @@ bool RenderSystem::ReadSprites() {
         // The renderers and transforms lie all over the heap: ask for those a few steps ahead.
         if (i + kReadAhead < count) {
             const SpriteSlot& ahead = slots_[order_[i + kReadAhead]];
-            Prefetch(ahead.renderer);
-            Prefetch(ahead.transform);
-            Prefetch(ahead.object);
+            const SpriteRenderer& r = *ahead.renderer;
+            Prefetch(&r.sprite, &r.sortKey_ + 1);
+            // The object's layer lies just before its transform, the world values after the
+            // local ones.
+            const auto* t = reinterpret_cast<const char*>(ahead.transform);
+            Prefetch(t - 32, reinterpret_cast<const char*>(&ahead.transform->localScale()) + 100);
         }
         SpriteSlot& slot = slots_[order_[i]];
         SpriteRenderer& s = *slot.renderer;
@@ -345,27 +350,29 @@ bool RenderSystem::ReadSprites() {
         d.minY = p.y - d.py * size.y;
         d.width = size.x;
         d.height = size.y;
+        CullBox box;
         if (d.rotation == 0) {
-            d.cullMinX = d.minX;
-            d.cullMinY = d.minY;
-            d.cullMaxX = d.minX + size.x;
-            d.cullMaxY = d.minY + size.y;
+            box.minX = d.minX;
+            box.minY = d.minY;
+            box.maxX = d.minX + size.x;
+            box.maxY = d.minY + size.y;
         } else {
             const float r =
                 std::hypot(std::max(d.px, 1 - d.px) * size.x, std::max(d.py, 1 - d.py) * size.y);
-            d.cullMinX = p.x - r;
-            d.cullMinY = p.y - r;
-            d.cullMaxX = p.x + r;
-            d.cullMaxY = p.y + r;
+            box.minX = p.x - r;
+            box.minY = p.y - r;
+            box.maxX = p.x + r;
+            box.maxY = p.y + r;
         }
-        d.layerBit = 1u << (static_cast<uint32_t>(slot.object->layer()) & 31u);
+        box.layerBit = 1u << (static_cast<uint32_t>(slot.object->layer()) & 31u);
         d.tint = s.color;
         d.source = sprite->rect;
         d.texture = sprite->texture.get();
         d.key = key;
         d.seq = slot.seq;
-        drawableLayers_ |= d.layerBit;
+        drawableLayers_ |= box.layerBit;
         drawables_.push_back(d);
+        cullBoxes_.push_back(box);
     }
     return inOrder;
 }
@@ -377,11 +384,14 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
     // Sprites share a few atlas pages: their ids are looked up once per run of one page.
     const Texture* lastTexture = nullptr;
     TextureId lastId = 0;
-    for (const Drawable& d : drawables_) {
-        if ((mask & d.layerBit) == 0) continue;
-        if (!Overlaps(d.cullMinX, d.cullMinY, d.cullMaxX, d.cullMaxY, view.minX, view.minY,
-                      view.maxX, view.maxY))
+    const size_t count = drawables_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CullBox& box = cullBoxes_[i];
+        if ((mask & box.layerBit) == 0) continue;
+        if (!Overlaps(box.minX, box.minY, box.maxX, box.maxY, view.minX, view.minY, view.maxX,
+                      view.maxY))
             continue;
+        const Drawable& d = drawables_[i];
         if (d.texture != lastTexture) {
             lastTexture = d.texture;
             lastId = d.texture->Upload(*renderer_);
@@ -561,7 +571,15 @@ void RenderSystem::ReadLights() {
     lightsStale_ = false;
     ambient_ = Color::Black();
     frameLights_.clear();
-    for (const LightSlot& slot : lights_) {
+    const size_t count = lights_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kReadAhead < count) {
+            const LightSlot& ahead = lights_[i + kReadAhead];
+            Prefetch(&ahead.light->lightType, &ahead.light->intensity + 1);
+            const auto* scale = reinterpret_cast<const char*>(&ahead.transform->localScale());
+            Prefetch(scale, scale + 80);
+        }
+        const LightSlot& slot = lights_[i];
         const Light2D* l = slot.light;
         if (l->intensity <= 0) continue;
         if (l->lightType == Light2DType::Global) {

@@ -86,11 +86,15 @@ private:
         uint64_t key = 0;
         uint64_t seq = 0;
     };
-    // A sprite as this frame draws it, in world units before a camera's view: the rectangle the
-    // camera culls with, then the quad (bottom-left corner, size, pivot fraction, rotation).
-    struct Drawable {
-        float cullMinX = 0, cullMinY = 0, cullMaxX = 0, cullMaxY = 0;
+    // What a camera culls a sprite by: its world rectangle and its object's layer bit. Kept
+    // apart from the rest, so a camera that shows a part of the crowd reads little of it.
+    struct CullBox {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
         uint32_t layerBit = 0;
+    };
+    // A sprite as this frame draws it, in world units before a camera's view: the quad's
+    // bottom-left corner, size, pivot fraction and rotation.
+    struct Drawable {
         float minX = 0, minY = 0, width = 0, height = 0;
         float px = 0, py = 0;
         float rotation = 0;
@@ -147,6 +151,7 @@ private:
     std::vector<uint32_t> free_;
     std::vector<uint32_t> mergeScratch_;
     std::vector<Drawable> drawables_;
+    std::vector<CullBox> cullBoxes_;  // one per drawable
     // Layers of this frame's drawables, so a camera that shows none of them skips the list.
     uint32_t drawableLayers_ = 0;
     // A registration since drawables_ was read: it is read again before a camera uses it.

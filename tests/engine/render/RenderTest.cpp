@@ -1002,11 +1002,12 @@ TEST_F(RenderTest, LightsRemovedMovedAndEnabledAgainLightWhereTheyAre) {
     img = Render();
     EXPECT_TRUE(!lit(img, 40) && lit(img, 100) && !lit(img, 160));
     EXPECT_TRUE(img.At(100, 40).r > 0.5f);
+    // The moved light filled the first one's place; taking it out must find it there.
     lights[0]->SetEnabled(true);
-    lights[1]->sceneObject().SetActive(false);
+    lights[2]->sceneObject().SetActive(false);
     img = Render();
-    EXPECT_TRUE(lit(img, 40) && !lit(img, 100) && !lit(img, 160));
-    EXPECT_TRUE(img.At(100, 40).r > 0.5f);
+    EXPECT_TRUE(lit(img, 40) && lit(img, 100) && !lit(img, 160));
+    EXPECT_FALSE(img.At(100, 40).r > 0.5f);
 }
 
 }  // namespace
