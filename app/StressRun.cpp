@@ -15,6 +15,7 @@
 #include "characters/CharacterAttributes.h"
 #include "characters/Coin.h"
 #include "characters/Player.h"
+#include "characters/TestEnemy.h"
 #include "config/ResourceManager.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
@@ -141,6 +142,7 @@ bool StressDriver::Start(const StressCrowd& crowd, bool spread, uint32_t seed, s
     for (int i = 4; i <= 15; ++i)
         if (auto asset = CharacterAttributes::Load(fmt::format("CharacterAttributes_{}", i))) {
             enemyTemplates_.emplace_back(AI::SFM::EnemyTemplateFor(*asset));
+            enemyRecords_.push_back(GameManager::ScaledEnemyAttributes(*asset, 0));
             enemyAssets_.push_back(std::move(asset));
         }
     if (crowd_.enemies > 0 && enemyAssets_.empty())
@@ -182,11 +184,9 @@ void StressDriver::KeepPlayer() {
 
 void StressDriver::SpawnEnemy() {
     const auto pick = static_cast<size_t>(random_.NextInt(static_cast<int>(enemyAssets_.size())));
-    const auto& asset = enemyAssets_[pick];
     CreateMonsterNode* point = area_->monsters.empty() ? nullptr : area_->monsters.front();
     if (!point) return;
-    IMonster* enemy = area_->CreateMonster(point, GameManager::ScaledEnemyAttributes(*asset, 0),
-                                           enemyTemplates_[pick]);
+    IMonster* enemy = area_->CreateMonster(point, *enemyRecords_[pick], enemyTemplates_[pick]);
     if (!enemy) return;
     enemy->GetSceneObject().transform().SetPosition(RandomPoint());
 }
@@ -227,6 +227,78 @@ int StressDriver::TopUp() {
     return missing;
 }
 
+void StressDriver::ReservePools() {
+    if (crowdKeys_.empty()) {
+        auto add = [this](const std::string& key) {
+            if (!key.empty() &&
+                std::find(crowdKeys_.begin(), crowdKeys_.end(), key) == crowdKeys_.end())
+                crowdKeys_.push_back(key);
+        };
+        for (const std::string& key : enemyTemplates_) add(key);
+        add(boltKey_);
+        add(coinKey_);
+        add("Damage");
+        // What the enemies deploy: their skill records' objects and shots.
+        for (const auto& [id, ref] : GlobalSetting::Instance()->EnemyList) {
+            const auto* enemy = dynamic_cast<const TestEnemy*>(ref.get());
+            if (!enemy) continue;
+            for (const std::string& name : enemy->skillDatas)
+                if (auto record = ResourceManager::Load<SkillData>(name)) {
+                    for (const std::string& key : record->templateName) add(key);
+                    add(record->bollet.name);
+                }
+        }
+    }
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    for (const std::string& key : crowdKeys_) {
+        try {
+            pool->Reserve(key, 2 * pool->CountOf(key) + 16);
+        } catch (const std::exception& e) {
+            // The crowd then grows that pool while it plays, as the game would.
+            engine::Log::Warning("stress: the pool \"{}\" is not reserved: {}", key, e.what());
+        }
+    }
+    PrimeEnemies();
+}
+
+void StressDriver::PrimeEnemies() {
+    CreateMonsterNode* point = area_->monsters.empty() ? nullptr : area_->monsters.front();
+    if (!point) return;
+    // Every free enemy is set up as a respawn sets it up and goes back, twice with the models
+    // taking turns (a set-up meets the model of the one before): the measured frames then meet
+    // no enemy's first set-up (its machine, parts, listeners) nor a model's first.
+    std::vector<IMonster*> primed;
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    GlobalSetting* g = GlobalSetting::Instance();
+    for (int round = 0; round < 2; ++round) {
+        size_t turn = static_cast<size_t>(round);
+        for (size_t pick = 0; pick < enemyRecords_.size(); ++pick) {
+            const std::string& key = enemyTemplates_[pick];
+            while (pool->FindUsableObject(key)) {
+                // The next asset of the same template, so its models take turns.
+                size_t use = pick;
+                for (size_t k = 0; k < enemyRecords_.size(); ++k) {
+                    const size_t candidate = (turn + k) % enemyRecords_.size();
+                    if (enemyTemplates_[candidate] == key) {
+                        use = candidate;
+                        break;
+                    }
+                }
+                turn = use + 1;
+                IMonster* enemy = area_->CreateMonster(point, *enemyRecords_[use], key);
+                if (!enemy) break;
+                primed.push_back(enemy);
+            }
+        }
+        for (IMonster* enemy : primed) {
+            const int id = enemy->ID();
+            pool->CollectObject(&enemy->GetSceneObject());
+            g->RemoveEnemy(id);
+        }
+        primed.clear();
+    }
+}
+
 void StressDriver::OnAnimate() {
     if (!started_) return;
     KeepPlayer();
@@ -262,6 +334,12 @@ StressFigures FrameMeter::Figures() const {
     return f;
 }
 
+void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime) {
+    for (int i = 0; i < kStressWarmupFrames / 2; ++i) loop.Tick(frameTime);
+    driver.ReservePools();
+    for (int i = kStressWarmupFrames / 2; i < kStressWarmupFrames; ++i) loop.Tick(frameTime);
+}
+
 int RunStress(engine::FrameLoop& loop, const StressCrowd& crowd, bool spread, double seconds,
               uint32_t seed, float frameTime) {
     const auto frames = static_cast<int64_t>(std::ceil(seconds / frameTime - 1e-9));
@@ -282,7 +360,7 @@ int RunStress(engine::FrameLoop& loop, const StressCrowd& crowd, bool spread, do
     engine::NullRenderer renderer;
     auto& render = loop.scene().GetSystem<engine::RenderSystem>();
     render.SetRenderer(&renderer);
-    for (int i = 0; i < kStressWarmupFrames; ++i) loop.Tick(frameTime);
+    StressWarmUp(loop, driver, frameTime);
     FrameMeter meter(static_cast<size_t>(frames));
     for (int64_t i = 0; i < frames; ++i) meter.Tick(loop, frameTime);
     const StressFigures f = meter.Figures();

@@ -62,12 +62,17 @@ public:
     int liveCoins() const { return CountActive(coinNode_); }
     // Enemies put in since the start to replace the dead.
     int64_t respawned() const { return respawned_; }
+    // Grows the pools of everything the crowd takes (enemies, their skill objects and shots,
+    // bullets, coins, damage numbers) to twice what they hold, so the measured frames meet
+    // pools already filled instead of pools still growing towards the crowd's mix.
+    void ReservePools();
 
 private:
     static int CountActive(const engine::Transform* node);
     engine::Vec3 RandomPoint();
     void KeepPlayer();
     void SpawnEnemy();
+    void PrimeEnemies();
     void SpawnBullet();
     void SpawnCoin();
     // Replaces what the frame used up; the enemies it put in.
@@ -81,6 +86,10 @@ private:
     engine::Transform* bulletNode_ = nullptr;
     engine::Transform* coinNode_ = nullptr;
     std::vector<std::shared_ptr<CharacterAttributes>> enemyAssets_;
+    // Each asset as the wave spawner scales it at the start of a run, made once.
+    std::vector<std::shared_ptr<CharacterAttributes>> enemyRecords_;
+    // The pool keys the crowd takes objects from; found at the first ReservePools.
+    std::vector<std::string> crowdKeys_;
     // The template of each asset, as the pool's key (made once, not per spawn).
     std::vector<std::string> enemyTemplates_;
     std::shared_ptr<SkillData> bolt_;
@@ -103,6 +112,9 @@ struct StressFigures {
 
 // Frames before measuring, while pools fill and scratch buffers reach their size.
 constexpr int kStressWarmupFrames = 120;
+
+// The warm-up frames of a started driver's loop; halfway the crowd's pools are reserved.
+void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime);
 
 // Runs frames and measures each: wall-clock time and heap allocations.
 class FrameMeter {

@@ -47,8 +47,9 @@ public:
         }
         scene_.GetSystem<engine::ui::EventSystem>();
         scene_.GetSystem<engine::RenderSystem>().SetRenderer(&renderer_);
-        if (!scene_.GetSystem<StressDriver>().Start(crowd, false, kSeed, &error_)) return;
-        for (int i = 0; i < kStressWarmupFrames; ++i) loop_.Tick(kFrame);
+        StressDriver& driver = scene_.GetSystem<StressDriver>();
+        if (!driver.Start(crowd, false, kSeed, &error_)) return;
+        StressWarmUp(loop_, driver, kFrame);
         ready_ = true;
     }
     ~CrowdedGame() {

@@ -51,24 +51,44 @@ void TestAnimation::Init(engine::Animator* animator, AnimationController* animat
         return;
     }
     if (!clipsFrom_ || _animator->controller != clipsFrom_) {
-        _animationClips.clear();
         LoadAnimations();
         clipsFrom_ = _animator->controller;
     }
     _initialized = true;
 }
 
+const TestAnimation::ClipTable& TestAnimation::clips() const {
+    static const ClipTable none;
+    return _animationClips ? *_animationClips : none;
+}
+
 void TestAnimation::LoadAnimations() {
+    _animationClips.reset();
     const engine::AnimatorController* controller = _animator->runtimeAnimatorController();
     if (!controller) return;
+    // One table per controller for the whole process, each entry holding its controller so
+    // the clips it points at stay and its address cannot be reused by another.
+    struct Cached {
+        std::shared_ptr<const engine::AnimatorController> controller;
+        std::shared_ptr<const ClipTable> table;
+    };
+    static std::map<const engine::AnimatorController*, Cached> cache;
+    if (auto it = cache.find(controller); it != cache.end() && it->second.controller) {
+        _animationClips = it->second.table;
+        return;
+    }
+    auto table = std::make_shared<ClipTable>();
     for (const engine::AnimationClip& clip : controller->animationClips) {
         if (clip.name.find("Loop") != std::string::npos ||
             clip.name.find("End") != std::string::npos)
             continue;
         const auto status = engine::EnumParse<CharacterStatus>(clip.name);
         if (!status || *status == CharacterStatus::None) continue;
-        _animationClips.emplace(*status, &clip);
+        table->emplace(*status, &clip);
     }
+    _animationClips = table;
+    if (_animator->controller.get() == controller)
+        cache[controller] = {_animator->controller, table};
 }
 
 void TestAnimation::Update(CharacterStatus characterStatus, engine::Vec2 forward, bool loop) {
@@ -86,8 +106,9 @@ void TestAnimation::Update(CharacterStatus characterStatus, engine::Vec2 forward
 
 void TestAnimation::PlayClicked(CharacterStatus status) {
     ClearAnimatorParameter();
-    auto it = _animationClips.find(status);
-    if (it == _animationClips.end()) {
+    const ClipTable& table = clips();
+    auto it = table.find(status);
+    if (it == table.end()) {
         engine::Log::Error("TestAnimation: the controller of \"{}\" has no clip for the status {}",
                            Parent ? Parent->sceneObject().name() : std::string("?"),
                            engine::EnumName(status));

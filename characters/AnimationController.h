@@ -33,9 +33,8 @@ public:
     void UpdateParams(engine::Vec2 forward);
 
     bool initialized() const { return _initialized; }
-    const std::map<CharacterStatus, const engine::AnimationClip*>& clips() const {
-        return _animationClips;
-    }
+    using ClipTable = std::map<CharacterStatus, const engine::AnimationClip*>;
+    const ClipTable& clips() const;
     const std::string& enabledParam() const { return _enabledParam; }
 
     AnimationController* Parent = nullptr;
@@ -46,9 +45,10 @@ private:
     engine::RoutineHandle _loopDelayRoutine;
     bool _loopDelayRunning = false;
     engine::Animator* _animator = nullptr;
-    std::map<CharacterStatus, const engine::AnimationClip*> _animationClips;
-    // The controller _animationClips was read from (held, so its clips stay), so that a pooled
-    // character set up again with the same one keeps the table instead of rebuilding it.
+    // The table of the controller it was read from, shared by every character of that
+    // controller, so a pooled character set up again builds none.
+    std::shared_ptr<const ClipTable> _animationClips;
+    // The controller _animationClips was read from (held, so its clips stay).
     std::shared_ptr<const engine::AnimatorController> clipsFrom_;
     std::string _enabledParam;
     bool _initialized = false;

@@ -49,9 +49,9 @@ void MiniCameraControl::OnStart() {
 engine::Transform* MiniCameraControl::CurrentTarget() const {
     if (targetCharacter) return targetCharacter;
     // The current floor's door is the one active door object.
-    for (engine::SceneObject* door : Common::ObjectPool::Instance()->ObjectsOf("Door"))
-        if (door->activeInHierarchy()) return &door->transform();
-    return nullptr;
+    static const std::string key = "Door";
+    engine::SceneObject* door = Common::ObjectPool::Instance()->FirstActiveOf(key);
+    return door ? &door->transform() : nullptr;
 }
 
 bool MiniCameraControl::IsOffScreen(engine::Vec3 vp) {

@@ -31,6 +31,11 @@
 
 ENGINE_REGISTER_COMPONENT(TestEnemy, "TestEnemy");
 
+namespace {
+// Children an enemy and its fire point make room for at their first set-up.
+constexpr size_t kChildRoom = 16;
+}  // namespace
+
 void TestEnemy::Reflect(engine::Fields<TestEnemy>& f) {
     f.Field("controller", &TestEnemy::controller)
         .Field("aroundPoint", &TestEnemy::aroundPoint)
@@ -38,15 +43,23 @@ void TestEnemy::Reflect(engine::Fields<TestEnemy>& f) {
         .Field("skillDatas", &TestEnemy::skillDatas);
 }
 
+void TestEnemy::CopyCharacterAttributes(const CharacterAttributes& values) {
+    if (characterAttributes && characterAttributes.use_count() == 1)
+        *characterAttributes = values;
+    else
+        characterAttributes = values.DeepCopy();
+}
+
 bool TestEnemy::Init() {
-    const std::string where = "the enemy \"" + sceneObject().name() + "\"";
+    // Only a failure names the enemy, so a respawn builds no text.
+    const auto where = [this] { return "the enemy \"" + sceneObject().name() + "\""; };
     // An enemy that cannot be set up goes back to the pool, so the wave skips it.
     auto fail = [this] {
         Common::ObjectPool::Instance()->CollectObject(&sceneObject());
         return false;
     };
     if (!characterAttributes) {
-        engine::Log::Error("{} was given no attributes; the character is not created", where);
+        engine::Log::Error("{} was given no attributes; the character is not created", where());
         return fail();
     }
     CharacterAttributes& a = *characterAttributes;
@@ -57,14 +70,14 @@ bool TestEnemy::Init() {
     }
     auto animatorController = CharacterParts::ControllerFor(a);
     if (!controller) controller = GetComponent<MovementController>();
-    if (!controller) return CharacterParts::Missing(where, "MovementController") || fail();
+    if (!controller) return CharacterParts::Missing(where(), "MovementController") || fail();
     if (!animationController) animationController = GetComponent<AnimationController>();
     if (!animationController)
-        return CharacterParts::Missing(where, "AnimationController") || fail();
+        return CharacterParts::Missing(where(), "AnimationController") || fail();
     if (!aroundPoint) aroundPoint = GetComponentInChildren<MoveAroundPoint>(true);
-    if (!aroundPoint) return CharacterParts::Missing(where, "MoveAroundPoint") || fail();
+    if (!aroundPoint) return CharacterParts::Missing(where(), "MoveAroundPoint") || fail();
     engine::SpriteRenderer* sprite = GetComponentInChildren<engine::SpriteRenderer>();
-    if (!sprite) return CharacterParts::Missing(where, "SpriteRenderer") || fail();
+    if (!sprite) return CharacterParts::Missing(where(), "SpriteRenderer") || fail();
 
     finsh = true;
     controller->Init();
@@ -81,6 +94,13 @@ bool TestEnemy::Init() {
     if (!iDHolder) iDHolder = GetComponent<IDHolder>();
     if (!iDHolder) iDHolder = sceneObject().AddComponent<IDHolder>();
     iDHolder->UniqueID = IDFactory::GetUniqueID();
+    if (!childRoomMade_) {
+        // Damage numbers and skill objects come and go as children; room for the most at once.
+        transform().ReserveChildren(kChildRoom);
+        if (engine::Transform* fire = transform().Find("FirePos"))
+            fire->ReserveChildren(kChildRoom);
+        childRoomMade_ = true;
+    }
     if (!aroundPoint->Init()) return fail();
     if (!pathFinder) pathFinder = GetComponent<PathFinder>();
     logicupdate_updatetime = 0.066f;
@@ -156,7 +176,7 @@ void TestEnemy::Die() {
     engine::SceneObject* coin = Common::ObjectPool::Instance()->CreateObject(
         "Coin", at, {0, 0, 0}, GlobalSetting::Instance()->CoinNode);
     if (Coin* c = coin ? coin->GetComponent<Coin>() : nullptr) c->Init(engine::Random::Range(0, 3));
-    GlobalSetting::Instance()->EnemyList.erase(id);
+    GlobalSetting::Instance()->RemoveEnemy(id);
 }
 
 engine::Routine TestEnemy::HitFlash() {

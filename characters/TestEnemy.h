@@ -29,6 +29,7 @@ public:
     void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) override {
         characterAttributes = std::move(attributes);
     }
+    void CopyCharacterAttributes(const CharacterAttributes& values) override;
     // The frame step: the logic tick when due, then the walk and the animation.
     void OnUpdate() override;
     void StopMove();
@@ -91,5 +92,6 @@ private:
     engine::Routine HitFlash();
     // Logs (once per enemy object) that it has no state machine.
     bool machineWarned_ = false;
+    bool childRoomMade_ = false;
     bool skillWarned_ = false;
 };

@@ -94,6 +94,29 @@ ICharacter* GlobalSetting::PlayerCharacter() const {
     return PlayerInstance.get();
 }
 
+void GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
+    if (auto it = EnemyList.find(id); it != EnemyList.end()) {
+        it->second = enemy;
+        return;
+    }
+    if (spareEnemyNodes_.empty()) {
+        EnemyList.emplace(id, enemy);
+        return;
+    }
+    auto node = std::move(spareEnemyNodes_.back());
+    spareEnemyNodes_.pop_back();
+    node.key() = id;
+    node.mapped() = enemy;
+    EnemyList.insert(std::move(node));
+}
+
+void GlobalSetting::RemoveEnemy(int id) {
+    auto node = EnemyList.extract(id);
+    if (!node) return;
+    node.mapped() = {};
+    spareEnemyNodes_.push_back(std::move(node));
+}
+
 size_t GlobalSetting::LiveEnemyCount() const {
     size_t n = 0;
     for (const auto& [id, enemy] : EnemyList)

@@ -66,7 +66,13 @@ public:
     ICharacter* PlayerCharacter() const;
     // The live enemies (entries of enemies gone back to the pool are skipped).
     size_t LiveEnemyCount() const;
+    // Files (or refiles) an enemy under its identifier in EnemyList; the table's nodes of
+    // removed enemies are reused, so a steady crowd's respawns allocate nothing.
+    void AddEnemy(int id, LiveRef<ICharacter> enemy);
+    // Takes the identifier out of EnemyList; nothing when it is not there.
+    void RemoveEnemy(int id);
 
 private:
     void BuildAnimatorTable();
+    std::vector<std::map<int, LiveRef<ICharacter>>::node_type> spareEnemyNodes_;
 };

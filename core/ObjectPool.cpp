@@ -121,6 +121,36 @@ void ObjectPool::ClearAll() {
     for (const auto& key : keys) Clear(key);
 }
 
+void ObjectPool::Reserve(const std::string& key, size_t count) {
+    if (CountOf(key) >= count) return;
+    std::shared_ptr<engine::ObjectTemplate> prefab =
+        ResourceManager::Load<engine::ObjectTemplate>(key);
+    if (!prefab)
+        throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
+    KeyList& list = ListOf(key);
+    list.objects.reserve(count);
+    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
+    while (list.objects.size() < count) {
+        engine::SceneObject* go = prefab->Instantiate(nullptr);
+        go->SetActive(false);
+        go->transform().SetParent(battle, false);
+        Track(list, *go);
+    }
+}
+
+engine::SceneObject* ObjectPool::FirstActiveOf(const std::string& key) const {
+    auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    for (const auto& weak : it->second->objects)
+        if (engine::SceneObject* o = weak.get(); o && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+size_t ObjectPool::CountOf(const std::string& key) const {
+    auto it = cache.find(key);
+    return it == cache.end() ? 0 : it->second->objects.size();
+}
+
 std::vector<engine::SceneObject*> ObjectPool::ObjectsOf(const std::string& key) const {
     std::vector<engine::SceneObject*> out;
     auto it = cache.find(key);

@@ -47,6 +47,15 @@ public:
     // Clear for every key.
     void ClearAll();
 
+    // Makes inactive objects of the key from its template until it holds `count`, so a crowd
+    // known ahead takes its objects from the pool instead of growing it while it plays.
+    // Throws as CreateObject when the template cannot be loaded.
+    void Reserve(const std::string& key, size_t count);
+    // The first object of the key in creation order that is active in the hierarchy, or nullptr.
+    engine::SceneObject* FirstActiveOf(const std::string& key) const;
+    // How many objects the key holds (live or free).
+    size_t CountOf(const std::string& key) const;
+
     // Objects ever made under the key (live ones), in creation order.
     std::vector<engine::SceneObject*> ObjectsOf(const std::string& key) const;
 

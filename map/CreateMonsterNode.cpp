@@ -13,13 +13,24 @@
 
 ENGINE_REGISTER_COMPONENT(CreateMonsterNode, "CreateMonsterNode");
 
-std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(
-    const std::vector<CreateMonsterNode*>& list, const WorldToViewport& toViewport) {
-    std::vector<CreateMonsterNode*> off;
+namespace {
+
+// Appends the points of the list outside the viewport to `off`.
+void AddOffScreen(const std::vector<CreateMonsterNode*>& list,
+                  const CreateMonsterNode::WorldToViewport& toViewport,
+                  std::vector<CreateMonsterNode*>& off) {
     for (CreateMonsterNode* point : list) {
         const engine::Vec3 v = toViewport(point->transform().position());
         if (v.y > 1 || v.y < 0 || v.x < 0 || v.x > 1) off.push_back(point);
     }
+}
+
+}  // namespace
+
+std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(
+    const std::vector<CreateMonsterNode*>& list, const WorldToViewport& toViewport) {
+    std::vector<CreateMonsterNode*> off;
+    AddOffScreen(list, toViewport, off);
     return off;
 }
 
@@ -27,11 +38,15 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
                                                               const WorldToViewport& toViewport) {
     NodeBase* node = MapDemo::FindNode(area.x, area.y);
     if (!node) return nullptr;
-    std::vector<CreateMonsterNode*> candidates = GetOffScreenTransforms(node->monsters, toViewport);
+    // One list for every call (all on the main thread): enemies out of the field's reach ask
+    // for a spawn point every tick.
+    static std::vector<CreateMonsterNode*> candidates;
+    candidates.clear();
+    AddOffScreen(node->monsters, toViewport, candidates);
     if (candidates.empty()) {
         for (NodeBase* next : node->Next) {
             if (!next) continue;
-            candidates = GetOffScreenTransforms(next->monsters, toViewport);
+            AddOffScreen(next->monsters, toViewport, candidates);
             break;
         }
     }
@@ -55,5 +70,11 @@ CreateMonsterNode::WorldToViewport CreateMonsterNode::MainViewport() {
 }
 
 CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(ICharacter& player) {
-    return GetCanCreateMonsterNode(player.GetNodePos(), MainViewport());
+    engine::Camera* camera = GlobalSetting::Instance()->MainCamera;
+    if (!camera) camera = engine::Camera::main();
+    if (!camera) return GetCanCreateMonsterNode(player.GetNodePos(), MainViewport());
+    // Used at once, so the camera needs no weak handle and the conversion no heap block.
+    return GetCanCreateMonsterNode(player.GetNodePos(), [camera](const engine::Vec3& world) {
+        return camera->WorldToViewportPoint(world);
+    });
 }

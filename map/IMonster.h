@@ -7,6 +7,9 @@
 class IMonster : public ICharacter {
 public:
     virtual void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) = 0;
+    // The same values as a private copy; a pooled enemy refills the record it already owns
+    // alone instead of making another.
+    virtual void CopyCharacterAttributes(const CharacterAttributes& values) = 0;
     // False when the enemy cannot be set up (bad attributes or template); the spawner then
     // gives no enemy.
     virtual bool Init() = 0;

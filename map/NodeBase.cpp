@@ -79,20 +79,38 @@ CreateMonsterNode* NodeBase::GetRandomCanCreateMonsterNode() const {
         engine::Random::Range(0, static_cast<int>(monsters.size())))];
 }
 
-IMonster* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint,
-                                  std::shared_ptr<CharacterAttributes> a, const std::string& name) {
-    if (!spawnPoint) return nullptr;
+IMonster* NodeBase::TakeEnemy(CreateMonsterNode& spawnPoint, const std::string& name) {
     engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(
-        name, spawnPoint->transform().position(), {0, 0, 0}, &transform());
+        name, spawnPoint.transform().position(), {0, 0, 0}, &transform());
     if (!go) return nullptr;
     IMonster* enemy = go->GetComponent<IMonster>();
     if (!enemy)
         throw std::runtime_error("NodeBase::CreateMonster: the template \"" + name +
                                  "\" has no enemy");
-    enemy->SetCharacterAttributes(std::move(a));
-    // An enemy that cannot be set up has gone back to the pool: no enemy this time.
-    if (!enemy->Init()) return nullptr;
-    enemy->SetNodePos(pos, 0, pos, WayPos::House);
-    GlobalSetting::Instance()->EnemyList[enemy->ID()] = LiveRef<ICharacter>(enemy, go);
     return enemy;
+}
+
+IMonster* NodeBase::Enlist(IMonster& enemy) {
+    // An enemy that cannot be set up has gone back to the pool: no enemy this time.
+    if (!enemy.Init()) return nullptr;
+    enemy.SetNodePos(pos, 0, pos, WayPos::House);
+    GlobalSetting::Instance()->AddEnemy(enemy.ID(),
+                                        LiveRef<ICharacter>(&enemy, &enemy.GetSceneObject()));
+    return &enemy;
+}
+
+IMonster* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint,
+                                  std::shared_ptr<CharacterAttributes> a, const std::string& name) {
+    IMonster* enemy = spawnPoint ? TakeEnemy(*spawnPoint, name) : nullptr;
+    if (!enemy) return nullptr;
+    enemy->SetCharacterAttributes(std::move(a));
+    return Enlist(*enemy);
+}
+
+IMonster* NodeBase::CreateMonster(CreateMonsterNode* spawnPoint, const CharacterAttributes& a,
+                                  const std::string& name) {
+    IMonster* enemy = spawnPoint ? TakeEnemy(*spawnPoint, name) : nullptr;
+    if (!enemy) return nullptr;
+    enemy->CopyCharacterAttributes(a);
+    return Enlist(*enemy);
 }

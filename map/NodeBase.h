@@ -53,6 +53,15 @@ public:
     // pool), nothing is created and the result is nullptr.
     IMonster* CreateMonster(CreateMonsterNode* spawnPoint, std::shared_ptr<CharacterAttributes> a,
                              const std::string& name);
+    // The same with a copy of `a` that a reused enemy keeps in the record it already owns.
+    IMonster* CreateMonster(CreateMonsterNode* spawnPoint, const CharacterAttributes& a,
+                            const std::string& name);
 
     static void Reflect(engine::Fields<NodeBase>&) {}
+
+private:
+    // The enemy under `name` from the pool at the spawn point (its attributes not yet given).
+    IMonster* TakeEnemy(CreateMonsterNode& spawnPoint, const std::string& name);
+    // Initialises it and files it in the live enemy table; nullptr when it cannot be set up.
+    IMonster* Enlist(IMonster& enemy);
 };

@@ -27,6 +27,10 @@ void Bollet::OnStop(const bool& paused) {
     stop = paused;
 }
 
+void Bollet::OnDisable() {
+    if (!sceneObject().activeSelf()) skillData.reset();
+}
+
 void Bollet::Collect() {
     if (!sceneObject().activeSelf()) return;
     Common::ObjectPool::Instance()->CollectObject(&sceneObject());

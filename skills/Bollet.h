@@ -16,6 +16,9 @@ public:
     void OnStop(const bool& paused);
     // Back to the pool; a bullet already out of play is not collected again.
     void Collect();
+    // A bullet switched off itself (back in the pool) lets its record go, so the deployer can
+    // refill that record for a later shot; one switched off with its parent keeps it.
+    void OnDisable() override;
     static void Reflect(engine::Fields<Bollet>&) {}
 
     std::shared_ptr<SkillData> skillData;

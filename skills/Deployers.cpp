@@ -28,7 +28,8 @@ void CreateBolletSkillDeployer::Reflect(engine::Fields<CreateBolletSkillDeployer
     f.Field("changeBolletLight", &CreateBolletSkillDeployer::changeBolletLight)
         .Field("changeBolletLightSize", &CreateBolletSkillDeployer::changeBolletLightSize)
         .Field("LightSize", &CreateBolletSkillDeployer::LightSize)
-        .Field("ChangeShootAngle", &CreateBolletSkillDeployer::ChangeShootAngle);
+        .Field("ChangeShootAngle", &CreateBolletSkillDeployer::ChangeShootAngle)
+        .Field("collectAfterDeploy", &CreateBolletSkillDeployer::collectAfterDeploy);
 }
 
 void CreateBolletSkillDeployer::DeloySkill() {
@@ -52,6 +53,7 @@ void CreateBolletSkillDeployer::DeloySkill() {
         skillData->bollet.shootAngle = character->GetShootForword();
     if (auto* bollet = object->GetComponent<Bollet>()) bollet->Init(skillData);
     ImapactTargets();
+    if (collectAfterDeploy) Common::ObjectPool::Instance()->CollectObject(&sceneObject());
 }
 
 void OrbitTargetSkillDeployer::Reflect(engine::Fields<OrbitTargetSkillDeployer>& f) {

@@ -22,6 +22,9 @@ public:
     float LightSize = 0.3f;
     bool ChangeShootAngle = false;
     engine::Vec2 Changeforword{1, 0};
+    // Goes back to the pool once its bullet is out (a shot's object, not an equipment's), so
+    // a character firing again reuses it instead of keeping one object per shot.
+    bool collectAfterDeploy = false;
 };
 
 // Lays out a ring of objects around the character that turns for the record's duration.

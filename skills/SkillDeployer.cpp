@@ -7,6 +7,25 @@ void SkillDeployer::SetSkillData(std::shared_ptr<SkillData> data) {
     InlitDeplopyer();
 }
 
+std::shared_ptr<SkillData> SkillDeployer::OwnCopyOf(const std::shared_ptr<SkillData>& source) {
+    if (skillData && skillData != source) {
+        if (skillData.use_count() == 1) {
+            skillData->CopyFrom(*source);
+            return std::move(skillData);
+        }
+        spareRecords_.push_back(std::move(skillData));
+    }
+    for (auto& spare : spareRecords_) {
+        if (spare.use_count() != 1) continue;
+        std::shared_ptr<SkillData> record = std::move(spare);
+        spare = std::move(spareRecords_.back());
+        spareRecords_.pop_back();
+        record->CopyFrom(*source);
+        return record;
+    }
+    return std::make_shared<SkillData>(*source);
+}
+
 void SkillDeployer::InlitDeplopyer() {
     selector = nullptr;
     imapactArray.clear();

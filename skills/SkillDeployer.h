@@ -16,6 +16,10 @@ public:
     const std::shared_ptr<SkillData>& GetSkillData() const { return skillData; }
     // Stores the record and rebuilds the selector and impact effects from it.
     void SetSkillData(std::shared_ptr<SkillData> data);
+    // A record nothing else holds, made what the copy constructor makes of `source`: the
+    // deployer's own when nothing shares it, else an earlier one its bullets have let go,
+    // else a new one; a record still read by bullets in flight is kept aside until then.
+    std::shared_ptr<SkillData> OwnCopyOf(const std::shared_ptr<SkillData>& source);
     void InlitDeplopyer();
     // The selector's targets become the record's attackTargets (kept without a selector).
     void CalculateTargets();
@@ -31,4 +35,8 @@ public:
     bool hasImapactArray = false;
     std::vector<IImapactEffect*> imapactArray;
     ICharacter* character = nullptr;
+
+private:
+    // Records given up while bullets still shared them, for reuse once they do no longer.
+    std::vector<std::shared_ptr<SkillData>> spareRecords_;
 };

@@ -186,15 +186,9 @@ int SkillManager::GenerateSkill(int index, const std::shared_ptr<SkillData>& dat
     holder->UniqueID = objectId;
     Logger::Instance()->AddLog("id:" + std::to_string(objectId));
 
-    // The deployer's own copy of the record; the one it had is refilled when nothing else (a
-    // bullet in flight) shares it.
-    if (deployer->skillData && deployer->skillData.use_count() == 1 &&
-        deployer->skillData != data) {
-        deployer->skillData->CopyFrom(*data);
-        deployer->SetSkillData(std::move(deployer->skillData));
-    } else {
-        deployer->SetSkillData(std::make_shared<SkillData>(*data));
-    }
+    // The deployer's own copy of the record, refilled from one nothing else (a bullet in
+    // flight) shares any more.
+    deployer->SetSkillData(deployer->OwnCopyOf(data));
     deployer->DeloySkill();
     return objectId;
 }

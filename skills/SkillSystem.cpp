@@ -35,7 +35,8 @@ void SkillSystem::Init(const std::vector<std::shared_ptr<SkillData>>* datas) {
 
 void SkillSystem::InitSkills(const std::vector<std::string>* recordNames) {
     if (!recordNames) return Init(nullptr);
-    std::vector<std::shared_ptr<SkillData>> records;
+    std::vector<std::shared_ptr<SkillData>>& records = loaded_;
+    records.clear();
     records.reserve(recordNames->size());
     for (const auto& name : *recordNames) {
         auto record = ResourceManager::Load<SkillData>(name);

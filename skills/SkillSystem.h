@@ -53,5 +53,7 @@ public:
     AnimationEventsHandler* animationEventsHandler = nullptr;
 
 private:
+    // The records of the last InitSkills, kept so a respawned character reuses the room.
+    std::vector<std::shared_ptr<SkillData>> loaded_;
     int StartUse(const std::shared_ptr<SkillData>& data, bool loop);
 };

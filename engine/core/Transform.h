@@ -68,6 +68,9 @@ public:
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t index) const { return children_.at(index); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Makes room for n children, so a parent that pooled objects come to and leave stops
+    // growing its list while it plays.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -139,6 +139,26 @@ TEST_F(ObjectPoolTest, DelayedCollectWaitsForScaledTime) {
     EXPECT_EQ(Make(), a);
 }
 
+TEST_F(ObjectPoolTest, ReservedObjectsWaitInactiveAndComeAfterTheUsedOnes) {
+    auto* used = Make();
+    pool->CollectObject(used);
+    pool->Reserve("Box", 4);
+    const std::vector<engine::SceneObject*> all = pool->ObjectsOf("Box");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(pool->CountOf("Box"), 4u);
+    for (engine::SceneObject* o : all) EXPECT_FALSE(o->activeInHierarchy());
+    // Made in creation order after the used one, so the used one is handed out first.
+    EXPECT_EQ(Make(), used);
+    EXPECT_EQ(Make(), all[1]);
+    EXPECT_EQ(pool->FirstActiveOf("Box"), used);
+    // A reserve the key already holds makes nothing; a key without a template throws.
+    pool->Reserve("Box", 2);
+    EXPECT_EQ(pool->CountOf("Box"), 4u);
+    EXPECT_THROW(pool->Reserve("Ghost", 1), std::invalid_argument);
+    EXPECT_EQ(pool->CountOf("Ghost"), 0u);
+    EXPECT_EQ(pool->FirstActiveOf("Ghost"), nullptr);
+}
+
 TEST_F(ObjectPoolTest, AMissingTemplateFailsAndCreatesNoKey) {
     EXPECT_THROW(pool->CreateObject("Ghost", {}, {}, nullptr), std::invalid_argument);
     EXPECT_TRUE(pool->ObjectsOf("Ghost").empty());

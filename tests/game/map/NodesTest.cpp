@@ -42,6 +42,24 @@ protected:
     // Viewport coordinates equal to world coordinates.
     static Vec3 Identity(const Vec3& w) { return w; }
 
+    // One free enemy under the key "EnemyUnderTest", made from a template of the test's own.
+    void PoolOneEnemy() {
+        engine::ReadContext ctx("enemy");
+        enemyTemplate_ = engine::ObjectTemplate::Parse(
+            engine::Json::parse(
+                R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"},
+                 {"type": "MovementController"}, {"type": "AnimationController"}],
+                "children": [{"name": "Sprite", "components": [{"type": "SpriteRenderer"}]},
+                             {"name": "Aim", "components": [{"type": "MoveAroundPoint"}],
+                              "children": [{"name": "Gun", "children": [{"name": "firePos"}]}]}]})"),
+            "Enemy", ctx);
+        ASSERT_TRUE(enemyTemplate_) << ctx.ErrorText();
+        Common::ObjectPool* pool = Common::ObjectPool::Instance();
+        pool->CollectObject(
+            pool->CreateObject("EnemyUnderTest", enemyTemplate_.get(), {0, 0, 0}, {0, 0, 0}), 0);
+    }
+    std::shared_ptr<engine::ObjectTemplate> enemyTemplate_;
+
     engine::SceneObject* Enemy(const std::string& name) {
         engine::SceneObject* o = scene->CreateObject(name);
         o->AddComponent<PathFinder>();
@@ -133,20 +151,8 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     Generate(1);
     NodeBase* area = MapDemo::FindNode(4, 3);
     ASSERT_FALSE(area->monsters.empty());
-    // One free enemy under the key, made from a template of the test's own.
-    engine::ReadContext ctx("enemy");
-    auto enemyTemplate = engine::ObjectTemplate::Parse(
-        engine::Json::parse(
-            R"({"name": "Enemy", "components": [{"type": "TestEnemy"}, {"type": "PathFinder"},
-                 {"type": "MovementController"}, {"type": "AnimationController"}],
-                "children": [{"name": "Sprite", "components": [{"type": "SpriteRenderer"}]},
-                             {"name": "Aim", "components": [{"type": "MoveAroundPoint"}],
-                              "children": [{"name": "Gun", "children": [{"name": "firePos"}]}]}]})"),
-        "Enemy", ctx);
-    ASSERT_TRUE(enemyTemplate) << ctx.ErrorText();
+    ASSERT_NO_FATAL_FAILURE(PoolOneEnemy());
     Common::ObjectPool* pool = Common::ObjectPool::Instance();
-    pool->CollectObject(
-        pool->CreateObject("EnemyUnderTest", enemyTemplate.get(), {0, 0, 0}, {0, 0, 0}), 0);
 
     CreateMonsterNode* point = area->monsters.back();
     auto attributes = std::make_shared<CharacterAttributes>();
@@ -178,6 +184,52 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
     Generate(2);
     EXPECT_FALSE(enemy->sceneObject().activeSelf());
     EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
+}
+
+TEST_F(NodesTest, ARespawnCopiesItsAttributesIntoTheRecordTheEnemyOwnsAlone) {
+    Generate(1);
+    NodeBase* area = MapDemo::FindNode(4, 3);
+    ASSERT_FALSE(area->monsters.empty());
+    ASSERT_NO_FATAL_FAILURE(PoolOneEnemy());
+    CreateMonsterNode* point = area->monsters.back();
+    CharacterAttributes values;
+    values.MaxHealth = values.Health = 20;
+    values.MoveSpeed = 0.3f;
+    values.assetName = "CharacterAttributes_12";
+    auto* enemy = dynamic_cast<TestEnemy*>(area->CreateMonster(point, values, "EnemyUnderTest"));
+    ASSERT_NE(enemy, nullptr);
+    CharacterAttributes* const owned = enemy->characterAttributes.get();
+    ASSERT_NE(owned, nullptr);
+    EXPECT_FLOAT_EQ(owned->Health, 20);
+    owned->Health = 3;
+    GlobalSetting* g = GlobalSetting::Instance();
+    const int firstID = enemy->ID();
+    // As a death sends it back (less the coin, which this floor's assets lack).
+    auto sendBack = [&] {
+        const int id = enemy->ID();
+        Common::ObjectPool::Instance()->CollectObject(&enemy->sceneObject());
+        g->RemoveEnemy(id);
+    };
+    sendBack();
+    EXPECT_EQ(g->EnemyList.count(firstID), 0u);
+    // Back again: the same record, refilled, under a new identifier in the table.
+    values.Health = 15;
+    ASSERT_EQ(area->CreateMonster(point, values, "EnemyUnderTest"), enemy);
+    EXPECT_EQ(enemy->characterAttributes.get(), owned);
+    EXPECT_FLOAT_EQ(owned->Health, 15);
+    EXPECT_EQ(owned->assetName, "CharacterAttributes_12");
+    EXPECT_NE(enemy->ID(), firstID);
+    EXPECT_EQ(g->EnemyList.at(enemy->ID()).get(), static_cast<ICharacter*>(enemy));
+    EXPECT_EQ(g->LiveEnemyCount(), 1u);
+    // A record someone else still holds is left as it is: the enemy takes a new one.
+    const std::shared_ptr<CharacterAttributes> held = enemy->characterAttributes;
+    sendBack();
+    values.Health = 9;
+    ASSERT_EQ(area->CreateMonster(point, values, "EnemyUnderTest"), enemy);
+    EXPECT_NE(enemy->characterAttributes, held);
+    EXPECT_FLOAT_EQ(held->Health, 15);
+    EXPECT_FLOAT_EQ(enemy->characterAttributes->Health, 9);
+    EXPECT_EQ(g->EnemyList.size(), 1u);
 }
 
 TEST_F(NodesTest, TheTenthUnchangedRouteRequestRelocates) {

@@ -343,6 +343,48 @@ TEST_F(SkillsTest, FlyingBulletTravelsHitsTwoOnItsPathThenGoesBack) {
     EXPECT_FLOAT_EQ(b->health, 93);
 }
 
+TEST_F(SkillsTest, AShotsObjectGoesBackAndARecordIsRefilledOnlyOnceNoBulletReadsIt) {
+    Asset("OneShot", "Skills/OneShot.object.json",
+          R"({"name": "OneShot", "components": [{"type": "CreateBolletSkillDeployer",
+              "collectAfterDeploy": true}]})");
+    FakeCharacter* hero = MakeCharacter();
+    auto shots = Record("Shots", R"("templateName": ["OneShot"], "imapactType": [],
+        "durationTime": 1, "damage": 7, "bollet": {"name": "Bolt", "speed": 10})");
+    auto* pool = Common::ObjectPool::Instance();
+    // The bullet of the shot: the oldest free one, else a new one.
+    auto shoot = [&] {
+        engine::SceneObject* next = pool->FindUsableObject("Bolt");
+        hero->GetSkillSystem()->AttackUseSkill(shots);
+        return (next ? next : pool->ObjectsOf("Bolt").back())->GetComponent<BolletFly>();
+    };
+    BolletFly* first = shoot();
+    ASSERT_EQ(pool->ObjectsOf("OneShot").size(), 1u);
+    EXPECT_FALSE(pool->ObjectsOf("OneShot")[0]->activeSelf());
+    std::shared_ptr<SkillData> firstRecord = first->skillData;
+    ASSERT_TRUE(firstRecord);
+    EXPECT_NE(firstRecord, shots) << "a bullet reads a copy, never the shared asset";
+    // An upgrade of the source reaches the next shot, not the bullet already flying.
+    shots->damage = 9;
+    BolletFly* second = shoot();
+    EXPECT_EQ(pool->ObjectsOf("OneShot").size(), 1u) << "the shot's object is reused";
+    ASSERT_NE(second, first);
+    EXPECT_NE(second->skillData, firstRecord);
+    EXPECT_FLOAT_EQ(first->skillData->damage, 7);
+    EXPECT_FLOAT_EQ(second->skillData->damage, 9);
+    // Back in the pool, the first bullet lets its record go; the next shot refills that one.
+    SkillData* const released = firstRecord.get();
+    firstRecord.reset();
+    first->Collect();
+    EXPECT_FALSE(first->skillData);
+    shots->damage = 11;
+    BolletFly* third = shoot();
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(third->skillData.get(), released);
+    EXPECT_FLOAT_EQ(third->skillData->damage, 11);
+    EXPECT_FLOAT_EQ(second->skillData->damage, 9);
+    EXPECT_FLOAT_EQ(shots->damage, 11);
+}
+
 TEST_F(SkillsTest, BulletsFreezeOnStopAndEndAtAWall) {
     FakeCharacter* hero = MakeCharacter();
     engine::SceneObject* wall = scene->CreateObject("Wall");

@@ -1,0 +1,86 @@
+// The stress run's crowd on the shipped scene, in this process: once its pools are filled, a
+// frame of enemies thinking, walking, attacking and dying (respawned through the pool), bullets
+// flying and recycled, coins dropped and given back and damage numbers shown allocates nothing.
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/StressRun.h"
+#include "config/GameConfigDataBase.h"
+#include "core/Logger.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneFile.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "heap/AllocationCounter.h"
+#include "support/SceneTest.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr uint32_t kSeed = 3;
+
+class SteadyCrowdTest : public SceneTest {
+protected:
+    SteadyCrowdTest() : level_(engine::Log::Level()) {
+        // Lines below a warning are formatted for the capture; the game's run keeps them off.
+        engine::Log::SetLevel(engine::LogLevel::Warning);
+    }
+    ~SteadyCrowdTest() override {
+        scene->GetSystem<engine::RenderSystem>().SetRenderer(nullptr);
+        GameConfigDataBase::ClearAll();
+        engine::Log::SetLevel(level_);
+    }
+
+    engine::NullRenderer renderer_{1280, 720};
+
+private:
+    engine::LogLevel level_;
+};
+
+TEST_F(SteadyCrowdTest, AllocatesNothingPerObjectOnceThePoolsAreFilled) {
+#if defined(__SANITIZE_ADDRESS__)
+    // That build makes every routine's frame anew instead of reusing it (the engine's choice,
+    // so the sanitizer sees each frame), and a crowd starts routines on every hit.
+    GTEST_SKIP() << "routine frames are not reused in an address-sanitizer build";
+#endif
+    engine::Clock::FollowGameTime(engine::Clock::SeededStart(kSeed));
+    engine::Random::InitState(kSeed);
+    ASSERT_TRUE(engine::LoadSceneFile(*scene, "scenes/Main"));
+    scene->GetSystem<engine::ui::EventSystem>();
+    scene->GetSystem<engine::RenderSystem>().SetRenderer(&renderer_);
+    StressDriver& driver = scene->GetSystem<StressDriver>();
+    std::string error;
+    ASSERT_TRUE(driver.Start({200, 200, 80}, false, kSeed, &error)) << error;
+    StressWarmUp(*loop, driver, kFrame);
+    // The crowd's mix settles (melee enemies die faster than shooters) and every scratch list
+    // reaches its size.
+    Frames(3000, kFrame);
+    // The run log keeps a line for every skill deployed, the whole run long, so its list grows
+    // by design; it is given its room here so that only the frame's own work is counted.
+    Logger::Instance()->logMessages.reserve(Logger::Instance()->logMessages.size() + 10000);
+
+    const int64_t respawnedBefore = driver.respawned();
+    size_t total = 0;
+    std::string frames;
+    for (int i = 0; i < 300; ++i) {
+        CountAllocations count;
+        loop->Tick(kFrame);
+        if (count.count() == 0) continue;
+        total += count.count();
+        frames += fmt::format(" frame {}: {};", i, count.count());
+    }
+    // Every respawn, shot, hit and coin comes from what the pools and scratch lists hold; the
+    // one growth left is the engine's cache of routine frames, when more of the enemies' attack
+    // routines run at once than ever before (rare this late, and never once per object).
+    EXPECT_LE(total, 3u) << "allocations in the measured frames:" << frames;
+    // The frames did the crowd's work: enemies died and came back, the crowd stayed whole.
+    EXPECT_GT(driver.respawned(), respawnedBefore + 20);
+    EXPECT_EQ(driver.liveEnemies(), 200);
+    EXPECT_GE(driver.liveBullets(), 200);
+    EXPECT_EQ(driver.liveCoins(), 80);
+}
+
+}  // namespace
