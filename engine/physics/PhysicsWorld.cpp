@@ -9,6 +9,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -195,6 +196,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void FinishIndex() {
         grid.Build(boxes);
         unindexed.clear();
+        unindexedScans = 0;
         indexValid = true;
         ReleaseRetired();
     }
@@ -592,23 +594,54 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         for (b2Fixture* f : r.fixtures) f->Refilter();
     }
 
+    // The records and objects a few places ahead in a list read in order are fetched early:
+    // thousands of them lie scattered over the heap, and waiting for each in turn is most of
+    // the cost of a step that merely looks at them.
+    static constexpr size_t kRecordsAhead = 16, kObjectsAhead = 8, kCacheLine = 64;
+
     // Refilters objects whose layer changed and moves the world to the transforms; indexes the
     // colliders for the trigger pass on the way when asked.
     void SyncBodies(bool index) {
         const uint64_t matrix = Physics2D::matrixVersion();
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
-        for (const auto& rr : rigids) {
+        for (size_t k = 0; k < rigids.size(); ++k) {
+            if (k + kRecordsAhead < rigids.size()) __builtin_prefetch(rigids[k + kRecordsAhead]);
+            if (k + kObjectsAhead < rigids.size()) {
+                const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
+            }
+            RigidRecord* rr = rigids[k];
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             Place(rr->body, t);
             rr->version = t.worldVersion();
             rr->lastPosition = rr->body->GetPosition();
             rr->lastAngle = rr->body->GetAngle();
+            // Only colliders with fixtures stand on the body (all of a dynamic one's do).
+            if (rr->body->GetType() != b2_dynamicBody && !rr->body->GetFixtureList()) continue;
             for (ColliderRecord* r : rr->colliders)
                 if (r->body) r->xf = r->body->GetTransform();
         }
-        for (const auto& r : colliders) {
+        for (size_t k = 0; k < colliders.size(); ++k) {
+            if (k + kRecordsAhead < colliders.size()) {
+                __builtin_prefetch(colliders[k + kRecordsAhead]);
+                __builtin_prefetch(reinterpret_cast<const char*>(colliders[k + kRecordsAhead]) +
+                                   kCacheLine);
+            }
+            // The object's transform, and its layer a little before it.
+            if (k + kObjectsAhead < colliders.size()) {
+                const SceneObject* o = colliders[k + kObjectsAhead]->object;
+                const char* base = reinterpret_cast<const char*>(o);
+                const auto at =
+                    static_cast<size_t>(reinterpret_cast<const char*>(&o->transform()) - base);
+                for (size_t off = at > kCacheLine ? at - kCacheLine : 0;
+                     off < at + sizeof(Transform); off += kCacheLine)
+                    __builtin_prefetch(base + off);
+            }
+            ColliderRecord* r = colliders[k];
             const int layer = r->object->layer();
             if (layer != r->layer || matrixChanged) {
                 if (layer != r->layer) WarnAboutLayer(*r);
@@ -704,9 +737,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return r && r->stamp != stamp && InMask(mask, r->object->layer());
     }
 
-    // The index answers queries until too much has changed since it was built.
+    // The index answers queries until testing the colliders changed since it was built, one
+    // by one, has cost the queries about as much as building it again.
     void EnsureIndex() {
-        if (!indexValid || unindexed.size() > kMaxUnindexed) BuildIndex();
+        if (!indexValid || (unindexed.size() > kMaxUnindexed &&
+                            unindexedScans + unindexed.size() > kRebuildAfter * boxes.size()))
+            BuildIndex();
     }
 
     // Calls f(record, shape) for the shapes of triggers outside Box2D that the index holds.
@@ -723,6 +759,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // The same for the shapes of triggers changed since the index was built that meet `box`.
     template <class F>
     void ForEachUnindexedShape(const b2AABB& box, F& f) {
+        unindexedScans += unindexed.size();
         for (ColliderRecord* r : unindexed) {
             if (!r->collider || r->body || !r->unindexed) continue;
             for (const LocalShape& s : r->shapes) {
@@ -850,8 +887,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     // Padding of the pass's boxes, wider than Box2D's tolerance of touching.
     static constexpr float kBoxPad = 1e-4f;
-    // Changed colliders the queries test one by one before the index is built again.
+    // Changed colliders the queries always test one by one rather than build the index again.
     static constexpr size_t kMaxUnindexed = 64;
+    // How many of those tests a build of the index is worth, per indexed shape.
+    static constexpr size_t kRebuildAfter = 2;
 
     Scene& scene;
     b2World world;
@@ -872,6 +911,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Proxy> proxies;
     SensorGrid grid;
     std::vector<ColliderRecord*> unindexed;
+    // Tests of unindexed colliders made by queries since the index was built.
+    size_t unindexedScans = 0;
     bool indexValid = false;
     std::vector<Pair> pairs;
     std::vector<Pair> touching;
