@@ -147,10 +147,16 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     void AddToIndex(ColliderRecord& record) {
+        record.unindexed = false;
+        AppendShapes(record, boxes, proxies);
+    }
+
+    // Adds the collider's shapes where they stand now, a box and a proxy each.
+    void AppendShapes(ColliderRecord& record, std::vector<GridBox>& toBoxes,
+                      std::vector<Proxy>& toProxies) const {
         ColliderRecord* r = &record;
         const uint32_t* masks = layerMasks;
         {
-            r->unindexed = false;
             const bool valid = r->layer >= 0 && r->layer < 32;
             GridBox g;
             g.layerBit = valid ? 1u << r->layer : 0;
@@ -168,8 +174,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
                 g.box.lowerBound = p.center - ext;
                 g.box.upperBound = p.center + ext;
-                boxes.push_back(g);
-                proxies.push_back(p);
+                toBoxes.push_back(g);
+                toProxies.push_back(p);
                 return;
             }
             for (size_t k = 0; k < r->shapes.size(); ++k) {
@@ -187,8 +193,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                     g.box.lowerBound -= b2Vec2(kBoxPad, kBoxPad);
                     g.box.upperBound += b2Vec2(kBoxPad, kBoxPad);
                 }
-                boxes.push_back(g);
-                proxies.push_back(p);
+                toBoxes.push_back(g);
+                toProxies.push_back(p);
             }
         }
     }
@@ -196,13 +202,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void FinishIndex() {
         grid.Build(boxes);
         unindexed.clear();
-        unindexedScans = 0;
+        changedValid = false;
         indexValid = true;
         ReleaseRetired();
     }
 
     void InvalidateIndex() {
         indexValid = false;
+        changedValid = false;
         ReleaseRetired();
     }
 
@@ -214,6 +221,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     void MarkUnindexed(ColliderRecord& r) {
+        // Even one already listed may have moved or changed shape again.
+        changedValid = false;
         if (r.unindexed) return;
         r.unindexed = true;
         if (indexValid) unindexed.push_back(&r);
@@ -737,11 +746,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return r && r->stamp != stamp && InMask(mask, r->object->layer());
     }
 
-    // The index answers queries until testing the colliders changed since it was built, one
-    // by one, has cost the queries about as much as building it again.
+    // The index answers queries, with the colliders changed since it was built beside it,
+    // until those are a good part of all.
     void EnsureIndex() {
-        if (!indexValid || (unindexed.size() > kMaxUnindexed &&
-                            unindexedScans + unindexed.size() > kRebuildAfter * boxes.size()))
+        if (!indexValid || unindexed.size() > std::max(kMaxUnindexed, boxes.size() / kChangedShare))
             BuildIndex();
     }
 
@@ -756,10 +764,40 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         };
     }
 
+    // Calls f(record, shape) for the shapes of triggers changed since the index was built
+    // that the grid of those holds.
+    template <class F>
+    auto ChangedShape(F& f) {
+        return [this, &f](uint32_t i) {
+            const Proxy& p = changedProxies[i];
+            const ColliderRecord* r = p.record;
+            if (!r->collider || r->body || !r->unindexed) return true;
+            return f(p.record, r->shapes[p.shape]);
+        };
+    }
+
+    // A few changed colliders are tested one by one; more get a small grid of their own, built
+    // again only when one of them changes again.
+    bool UseChangedGrid() {
+        if (unindexed.size() <= kMaxUnindexed) return false;
+        if (changedValid) return true;
+        changedBoxes.clear();
+        changedProxies.clear();
+        for (ColliderRecord* r : unindexed)
+            if (r->collider && !r->body && r->unindexed)
+                AppendShapes(*r, changedBoxes, changedProxies);
+        changedGrid.Build(changedBoxes);
+        changedValid = true;
+        return true;
+    }
+
     // The same for the shapes of triggers changed since the index was built that meet `box`.
     template <class F>
-    void ForEachUnindexedShape(const b2AABB& box, F& f) {
-        unindexedScans += unindexed.size();
+    void ForEachUnindexedShape(const b2AABB& box, uint32_t mask, F& f) {
+        if (UseChangedGrid()) {
+            changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
+            return;
+        }
         for (ColliderRecord* r : unindexed) {
             if (!r->collider || r->body || !r->unindexed) continue;
             for (const LocalShape& s : r->shapes) {
@@ -775,7 +813,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     template <class F>
     void ForEachPassShape(const b2AABB& box, uint32_t mask, F&& f) {
         grid.Query(boxes, box, mask, IndexedShape(f));
-        ForEachUnindexedShape(box, f);
+        ForEachUnindexedShape(box, mask, f);
     }
 
     // Adds the colliders on the mask whose shapes overlap `shape` at `xf`.
@@ -866,10 +904,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         // The cells in the ray's order, up to the nearest hit so far: a wall or a trigger met
         // early spares the rest of the ray.
         grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
-        b2AABB span;
-        span.lowerBound = b2Min(p1, p2);
-        span.upperBound = b2Max(p1, p2);
-        ForEachUnindexedShape(span, cast);
+        if (UseChangedGrid()) {
+            changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
+        } else {
+            b2AABB span;
+            span.lowerBound = b2Min(p1, p2);
+            span.upperBound = b2Max(p1, p2);
+            ForEachUnindexedShape(span, mask, cast);
+        }
         return hit;
     }
 
@@ -887,10 +929,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     // Padding of the pass's boxes, wider than Box2D's tolerance of touching.
     static constexpr float kBoxPad = 1e-4f;
-    // Changed colliders the queries always test one by one rather than build the index again.
+    // Changed colliders the queries test one by one rather than in a grid of their own.
     static constexpr size_t kMaxUnindexed = 64;
-    // How many of those tests a build of the index is worth, per indexed shape.
-    static constexpr size_t kRebuildAfter = 2;
+    // Beyond one changed collider in this many shapes, the index is built again.
+    static constexpr size_t kChangedShare = 4;
 
     Scene& scene;
     b2World world;
@@ -911,8 +953,11 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Proxy> proxies;
     SensorGrid grid;
     std::vector<ColliderRecord*> unindexed;
-    // Tests of unindexed colliders made by queries since the index was built.
-    size_t unindexedScans = 0;
+    // The changed colliders' shapes and their grid, while none changed again.
+    std::vector<GridBox> changedBoxes;
+    std::vector<Proxy> changedProxies;
+    SensorGrid changedGrid;
+    bool changedValid = false;
     bool indexValid = false;
     std::vector<Pair> pairs;
     std::vector<Pair> touching;

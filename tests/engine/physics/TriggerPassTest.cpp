@@ -592,10 +592,11 @@ TEST(SensorGridTest, CrowdedCellsPairOnlyLayersThatCollideAsABruteForceSearchDoe
 }
 
 TEST_F(TriggerPassTest, QueriesAfterManyChangesSinceTheStepFindWhatABruteForceSearchFinds) {
-    // Between two steps colliders are added and reshaped, a few or many, and a long run of
-    // queries follows (the index is built again partway through when many changed): each
-    // query sees every collider with its shape of now.
-    for (const int changed : {8, 150}) {
+    // Between two steps colliders are added and reshaped (a few, tested one by one; more, in a
+    // grid of their own; many, with the index built again), and a long run of queries follows,
+    // during which one changed already changes again and another changes first: each query
+    // sees every collider with its shape of now.
+    for (const int changed : {8, 40, 150}) {
         SCOPED_TRACE(changed);
         std::vector<CircleCollider2D*> circles;
         std::vector<Vec2> centres;
@@ -614,17 +615,27 @@ TEST_F(TriggerPassTest, QueriesAfterManyChangesSinceTheStepFindWhatABruteForceSe
         }
         std::vector<Collider*> out;
         for (int q = 0; q < 300; ++q) {
-            const Vec2 at{next() * 4 - 2, next() * 4 - 2};
-            const float radius = next() * 0.4f;
-            std::vector<Collider*> want;
-            bool borderline = false;
+            // Beside each, where only its new shape reaches.
+            Vec2 at{next() * 4 - 2, next() * 4 - 2};
+            if (q == 150) circles[0]->SetRadius(0.45f);
+            if (q == 151) circles[1]->SetRadius(0.4f);
+            if (q == 150 || q == 151) at = centres[static_cast<size_t>(q - 150)] + Vec2(0.38f, 0);
+            const float radius = q == 150 || q == 151 ? 0.01f : next() * 0.4f;
+            // Circles within rounding of touching the query count either way.
+            std::vector<Collider*> want, doubtful;
             for (size_t i = 0; i < circles.size(); ++i) {
                 const float gap = glm::length(centres[i] - at) - radius - circles[i]->radius;
-                borderline = borderline || std::fabs(gap) < 1e-3f;
-                if (gap < 0) want.push_back(circles[i]);
+                if (std::fabs(gap) < 1e-4f)
+                    doubtful.push_back(circles[i]);
+                else if (gap < 0)
+                    want.push_back(circles[i]);
             }
-            if (borderline) continue;
             world().OverlapCircleAll(at, radius, kAllLayers, out);
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [&](Collider* c) {
+                                         return std::count(doubtful.begin(), doubtful.end(), c);
+                                     }),
+                      out.end());
             std::sort(out.begin(), out.end());
             std::sort(want.begin(), want.end());
             ASSERT_EQ(out, want) << "query " << q;
