@@ -9,6 +9,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -146,10 +147,16 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     void AddToIndex(ColliderRecord& record) {
+        record.unindexed = false;
+        AppendShapes(record, boxes, proxies);
+    }
+
+    // Adds the collider's shapes where they stand now, a box and a proxy each.
+    void AppendShapes(ColliderRecord& record, std::vector<GridBox>& toBoxes,
+                      std::vector<Proxy>& toProxies) const {
         ColliderRecord* r = &record;
         const uint32_t* masks = layerMasks;
         {
-            r->unindexed = false;
             const bool valid = r->layer >= 0 && r->layer < 32;
             GridBox g;
             g.layerBit = valid ? 1u << r->layer : 0;
@@ -167,8 +174,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
                 g.box.lowerBound = p.center - ext;
                 g.box.upperBound = p.center + ext;
-                boxes.push_back(g);
-                proxies.push_back(p);
+                toBoxes.push_back(g);
+                toProxies.push_back(p);
                 return;
             }
             for (size_t k = 0; k < r->shapes.size(); ++k) {
@@ -186,8 +193,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                     g.box.lowerBound -= b2Vec2(kBoxPad, kBoxPad);
                     g.box.upperBound += b2Vec2(kBoxPad, kBoxPad);
                 }
-                boxes.push_back(g);
-                proxies.push_back(p);
+                toBoxes.push_back(g);
+                toProxies.push_back(p);
             }
         }
     }
@@ -195,12 +202,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void FinishIndex() {
         grid.Build(boxes);
         unindexed.clear();
+        changedValid = false;
         indexValid = true;
         ReleaseRetired();
     }
 
     void InvalidateIndex() {
         indexValid = false;
+        changedValid = false;
         ReleaseRetired();
     }
 
@@ -212,6 +221,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     void MarkUnindexed(ColliderRecord& r) {
+        // Even one already listed may have moved or changed shape again.
+        changedValid = false;
         if (r.unindexed) return;
         r.unindexed = true;
         if (indexValid) unindexed.push_back(&r);
@@ -592,23 +603,54 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         for (b2Fixture* f : r.fixtures) f->Refilter();
     }
 
+    // The records and objects a few places ahead in a list read in order are fetched early:
+    // thousands of them lie scattered over the heap, and waiting for each in turn is most of
+    // the cost of a step that merely looks at them.
+    static constexpr size_t kRecordsAhead = 16, kObjectsAhead = 8, kCacheLine = 64;
+
     // Refilters objects whose layer changed and moves the world to the transforms; indexes the
     // colliders for the trigger pass on the way when asked.
     void SyncBodies(bool index) {
         const uint64_t matrix = Physics2D::matrixVersion();
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
-        for (const auto& rr : rigids) {
+        for (size_t k = 0; k < rigids.size(); ++k) {
+            if (k + kRecordsAhead < rigids.size()) __builtin_prefetch(rigids[k + kRecordsAhead]);
+            if (k + kObjectsAhead < rigids.size()) {
+                const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
+            }
+            RigidRecord* rr = rigids[k];
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             Place(rr->body, t);
             rr->version = t.worldVersion();
             rr->lastPosition = rr->body->GetPosition();
             rr->lastAngle = rr->body->GetAngle();
+            // Only colliders with fixtures stand on the body (all of a dynamic one's do).
+            if (rr->body->GetType() != b2_dynamicBody && !rr->body->GetFixtureList()) continue;
             for (ColliderRecord* r : rr->colliders)
                 if (r->body) r->xf = r->body->GetTransform();
         }
-        for (const auto& r : colliders) {
+        for (size_t k = 0; k < colliders.size(); ++k) {
+            if (k + kRecordsAhead < colliders.size()) {
+                __builtin_prefetch(colliders[k + kRecordsAhead]);
+                __builtin_prefetch(reinterpret_cast<const char*>(colliders[k + kRecordsAhead]) +
+                                   kCacheLine);
+            }
+            // The object's transform, and its layer a little before it.
+            if (k + kObjectsAhead < colliders.size()) {
+                const SceneObject* o = colliders[k + kObjectsAhead]->object;
+                const char* base = reinterpret_cast<const char*>(o);
+                const auto at =
+                    static_cast<size_t>(reinterpret_cast<const char*>(&o->transform()) - base);
+                for (size_t off = at > kCacheLine ? at - kCacheLine : 0;
+                     off < at + sizeof(Transform); off += kCacheLine)
+                    __builtin_prefetch(base + off);
+            }
+            ColliderRecord* r = colliders[k];
             const int layer = r->object->layer();
             if (layer != r->layer || matrixChanged) {
                 if (layer != r->layer) WarnAboutLayer(*r);
@@ -704,9 +746,11 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return r && r->stamp != stamp && InMask(mask, r->object->layer());
     }
 
-    // The index answers queries until too much has changed since it was built.
+    // The index answers queries, with the colliders changed since it was built beside it,
+    // until those are a good part of all.
     void EnsureIndex() {
-        if (!indexValid || unindexed.size() > kMaxUnindexed) BuildIndex();
+        if (!indexValid || unindexed.size() > std::max(kMaxUnindexed, boxes.size() / kChangedShare))
+            BuildIndex();
     }
 
     // Calls f(record, shape) for the shapes of triggers outside Box2D that the index holds.
@@ -720,9 +764,40 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         };
     }
 
+    // Calls f(record, shape) for the shapes of triggers changed since the index was built
+    // that the grid of those holds.
+    template <class F>
+    auto ChangedShape(F& f) {
+        return [this, &f](uint32_t i) {
+            const Proxy& p = changedProxies[i];
+            const ColliderRecord* r = p.record;
+            if (!r->collider || r->body || !r->unindexed) return true;
+            return f(p.record, r->shapes[p.shape]);
+        };
+    }
+
+    // A few changed colliders are tested one by one; more get a small grid of their own, built
+    // again only when one of them changes again.
+    bool UseChangedGrid() {
+        if (unindexed.size() <= kMaxUnindexed) return false;
+        if (changedValid) return true;
+        changedBoxes.clear();
+        changedProxies.clear();
+        for (ColliderRecord* r : unindexed)
+            if (r->collider && !r->body && r->unindexed)
+                AppendShapes(*r, changedBoxes, changedProxies);
+        changedGrid.Build(changedBoxes);
+        changedValid = true;
+        return true;
+    }
+
     // The same for the shapes of triggers changed since the index was built that meet `box`.
     template <class F>
-    void ForEachUnindexedShape(const b2AABB& box, F& f) {
+    void ForEachUnindexedShape(const b2AABB& box, uint32_t mask, F& f) {
+        if (UseChangedGrid()) {
+            changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
+            return;
+        }
         for (ColliderRecord* r : unindexed) {
             if (!r->collider || r->body || !r->unindexed) continue;
             for (const LocalShape& s : r->shapes) {
@@ -738,7 +813,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     template <class F>
     void ForEachPassShape(const b2AABB& box, uint32_t mask, F&& f) {
         grid.Query(boxes, box, mask, IndexedShape(f));
-        ForEachUnindexedShape(box, f);
+        ForEachUnindexedShape(box, mask, f);
     }
 
     // Adds the colliders on the mask whose shapes overlap `shape` at `xf`.
@@ -829,10 +904,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         // The cells in the ray's order, up to the nearest hit so far: a wall or a trigger met
         // early spares the rest of the ray.
         grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
-        b2AABB span;
-        span.lowerBound = b2Min(p1, p2);
-        span.upperBound = b2Max(p1, p2);
-        ForEachUnindexedShape(span, cast);
+        if (UseChangedGrid()) {
+            changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
+        } else {
+            b2AABB span;
+            span.lowerBound = b2Min(p1, p2);
+            span.upperBound = b2Max(p1, p2);
+            ForEachUnindexedShape(span, mask, cast);
+        }
         return hit;
     }
 
@@ -850,8 +929,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     // Padding of the pass's boxes, wider than Box2D's tolerance of touching.
     static constexpr float kBoxPad = 1e-4f;
-    // Changed colliders the queries test one by one before the index is built again.
+    // Changed colliders the queries test one by one rather than in a grid of their own.
     static constexpr size_t kMaxUnindexed = 64;
+    // Beyond one changed collider in this many shapes, the index is built again.
+    static constexpr size_t kChangedShare = 4;
 
     Scene& scene;
     b2World world;
@@ -872,6 +953,11 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Proxy> proxies;
     SensorGrid grid;
     std::vector<ColliderRecord*> unindexed;
+    // The changed colliders' shapes and their grid, while none changed again.
+    std::vector<GridBox> changedBoxes;
+    std::vector<Proxy> changedProxies;
+    SensorGrid changedGrid;
+    bool changedValid = false;
     bool indexValid = false;
     std::vector<Pair> pairs;
     std::vector<Pair> touching;

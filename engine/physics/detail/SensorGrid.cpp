@@ -62,41 +62,64 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
         tableMask_ = static_cast<uint32_t>(buckets - 1);
     }
     start_.assign(buckets + 1, 0);
-    movingEnd_.assign(buckets, 0);
     cellLayers_.assign(buckets, 0);
-    for (size_t i = 0; i < boxes.size(); ++i) {
+    // The boxes in group order (a counting sort), so the stable fill below leaves each bucket
+    // sorted by group.
+    uint32_t groupStart[kGroups + 1] = {};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (ranges_[i].kind == Kind::Cells) ++groupStart[GroupOf(boxes[i]) + 1];
+    for (uint32_t g = 0; g < kGroups; ++g) groupStart[g + 1] += groupStart[g];
+    order_.resize(groupStart[kGroups]);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (ranges_[i].kind == Kind::Cells)
+            order_[groupStart[GroupOf(boxes[i])]++] = static_cast<uint32_t>(i);
+    for (const uint32_t i : order_) {
         const Range& r = ranges_[i];
-        if (r.kind != Kind::Cells) continue;
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 ++start_[b + 1];
                 cellLayers_[b] |= boxes[i].layerBit;
-                if (boxes[i].moving) ++movingEnd_[b];
             }
     }
-    for (size_t b = 0; b < buckets; ++b) {
-        start_[b + 1] += start_[b];
-        movingEnd_[b] += start_[b];
-    }
-    // Each bucket holds its moving entries ahead of the still ones: the moving fill from the
-    // front, the still from the back.
+    for (size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
     cursor_.assign(start_.begin(), start_.end() - 1);
-    backCursor_.assign(start_.begin() + 1, start_.end());
     entries_.resize(total);
     cells_.resize(dense_ ? 0 : total);
-    for (size_t i = 0; i < boxes.size(); ++i) {
+    for (const uint32_t i : order_) {
         const Range& r = ranges_[i];
-        if (r.kind != Kind::Cells) continue;
-        const bool moving = boxes[i].moving;
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
-                const uint32_t slot = moving ? cursor_[b]++ : --backCursor_[b];
-                entries_[slot] = {boxes[i], static_cast<uint32_t>(i)};
+                const uint32_t slot = cursor_[b]++;
+                entries_[slot] = {boxes[i], i};
                 if (!dense_) cells_[slot] = {x, y};
             }
     }
+    // Each bucket's runs of one group, and the buckets where a box moves.
+    runs_.clear();
+    runStart_.resize(buckets + 1);
+    movingBuckets_.clear();
+    for (size_t b = 0; b < buckets; ++b) {
+        runStart_[b] = static_cast<uint32_t>(runs_.size());
+        bool moving = false;
+        uint32_t group = kGroups;
+        for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
+            const GridBox& g = entries_[e].box;
+            const uint32_t eg = GroupOf(g);
+            if (eg != group) {
+                group = eg;
+                runs_.push_back({e, e, g.layerBit, 0, g.moving, false});
+            }
+            Run& run = runs_.back();
+            run.end = e + 1;
+            run.mask |= g.mask;
+            run.trigger = run.trigger || g.trigger;
+            moving = moving || g.moving;
+        }
+        if (moving) movingBuckets_.push_back(static_cast<uint32_t>(b));
+    }
+    runStart_[buckets] = static_cast<uint32_t>(runs_.size());
     if (stamps_.size() < boxes.size()) stamps_.resize(boxes.size(), 0);
 }
 

@@ -16,7 +16,7 @@ struct GridBox {
     b2AABB box;
     // 1 << layer; 0 for a layer outside 0..31, which touches nothing.
     uint32_t layerBit = 0;
-    // The layers it collides with.
+    // The layers it collides with; b on a's mask when a is on b's, as in the collision matrix.
     uint32_t mask = 0;
     bool moving = false;
     bool trigger = false;
@@ -76,6 +76,23 @@ private:
         GridBox box;
         uint32_t index;
     };
+    // The entries of one bucket on one layer, all moving or all still: the pair walk meets
+    // only runs whose layers collide and of which one moves.
+    struct Run {
+        uint32_t begin, end;
+        uint32_t layerBit;
+        // The layers any of its boxes collides with.
+        uint32_t mask;
+        bool moving;
+        bool trigger;
+    };
+    // Groups of boxes by layer (33: on none), moving ones first within a layer.
+    static constexpr uint32_t kGroups = 66;
+    static uint32_t GroupOf(const GridBox& b) {
+        const uint32_t layer =
+            b.layerBit ? static_cast<uint32_t>(__builtin_ctz(b.layerBit)) : uint32_t{32};
+        return layer * 2 + (b.moving ? 0 : 1);
+    }
     // The cell of an entry, kept only for hashed cells (a plain array's bucket is its cell).
     struct CellIndex {
         int32_t x, y;
@@ -126,13 +143,17 @@ private:
     std::vector<Range> ranges_;
     std::vector<Entry> entries_;
     std::vector<CellIndex> cells_;
-    // Per bucket: where its entries begin (moving boxes first) and where the moving ones end.
+    // Per bucket: where its entries begin, and where its runs begin in `runs_`.
     std::vector<uint32_t> start_;
-    std::vector<uint32_t> movingEnd_;
+    std::vector<uint32_t> runStart_;
+    std::vector<Run> runs_;
     // Per bucket: the layer bits of its boxes.
     std::vector<uint32_t> cellLayers_;
     std::vector<uint32_t> cursor_;
-    std::vector<uint32_t> backCursor_;
+    // The boxes in group order, so each bucket fills with its runs in order.
+    std::vector<uint32_t> order_;
+    // Buckets holding a moving box, in order.
+    std::vector<uint32_t> movingBuckets_;
     std::vector<uint32_t> big_;
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 0;
@@ -143,29 +164,37 @@ private:
 
 template <class F>
 void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
-    const size_t buckets = movingEnd_.size();
-    for (size_t b = 0; b < buckets; ++b) {
-        if (start_[b] == movingEnd_[b]) continue;
-        const uint32_t end = start_[b + 1];
-        const auto width = static_cast<size_t>(std::max(width_, 1));
+    const auto width = static_cast<uint32_t>(std::max(width_, 1));
+    for (const uint32_t b : movingBuckets_) {
         const int32_t bx = originX_ + static_cast<int32_t>(b % width);
         const int32_t by = originY_ + static_cast<int32_t>(b / width);
-        for (uint32_t i = start_[b]; i < movingEnd_[b]; ++i) {
-            const Entry& ei = entries_[i];
-            const GridBox& a = ei.box;
-            const int32_t cx = dense_ ? bx : cells_[i].x;
-            const int32_t cy = dense_ ? by : cells_[i].y;
-            for (uint32_t j = i + 1; j < end; ++j) {
-                const Entry& ej = entries_[j];
-                const GridBox& o = ej.box;
-                if (!(a.mask & o.layerBit)) continue;
-                if (!dense_ && (cells_[j].x != cx || cells_[j].y != cy)) continue;
-                if (!MayTouch(a, o)) continue;
-                // A pair sharing several cells counts in the one holding its overlap's corner.
-                if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != cx ||
-                    Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != cy)
+        const uint32_t runsEnd = runStart_[b + 1];
+        for (uint32_t ra = runStart_[b]; ra < runsEnd; ++ra) {
+            const Run& first = runs_[ra];
+            for (uint32_t rb = ra; rb < runsEnd; ++rb) {
+                const Run& second = runs_[rb];
+                if (!(first.moving || second.moving) || !(first.trigger || second.trigger) ||
+                    !(first.mask & second.layerBit))
                     continue;
-                f(ei.index, ej.index);
+                for (uint32_t i = first.begin; i < first.end; ++i) {
+                    const Entry& ei = entries_[i];
+                    const GridBox& a = ei.box;
+                    if (!(a.mask & second.layerBit)) continue;
+                    const int32_t cx = dense_ ? bx : cells_[i].x;
+                    const int32_t cy = dense_ ? by : cells_[i].y;
+                    for (uint32_t j = ra == rb ? i + 1 : second.begin; j < second.end; ++j) {
+                        const Entry& ej = entries_[j];
+                        const GridBox& o = ej.box;
+                        if (!(a.trigger || o.trigger) || !b2TestOverlap(a.box, o.box)) continue;
+                        if (!dense_ && (cells_[j].x != cx || cells_[j].y != cy)) continue;
+                        // A pair sharing several cells counts in the one holding its overlap's
+                        // corner.
+                        if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != cx ||
+                            Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != cy)
+                            continue;
+                        f(ei.index, ej.index);
+                    }
+                }
             }
         }
     }

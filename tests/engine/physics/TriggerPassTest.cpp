@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/core/Layers.h"
-#include "heap/AllocationCounter.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -24,6 +23,7 @@
 #include "engine/physics/detail/SensorGrid.h"
 #include "engine/tilemap/Grid.h"
 #include "engine/tilemap/Tilemap.h"
+#include "heap/AllocationCounter.h"
 #include "support/SceneTest.h"
 
 using namespace engine;
@@ -113,6 +113,29 @@ protected:
     static HookLog& LogOf(SceneObject* o) { return *o->GetComponent<HookLog>(); }
     static void MoveTo(SceneObject* o, Vec2 at) { o->transform().SetPosition({at.x, at.y, 0}); }
 };
+
+// The grid reports each pair a brute force search over the boxes finds, once, and no other;
+// there are more than `moreThan` of them.
+void ExpectPairsAsABruteForceSearchFinds(const physics_detail::SensorGrid& grid,
+                                         const std::vector<physics_detail::GridBox>& boxes,
+                                         size_t moreThan) {
+    using PairSet = std::set<std::pair<uint32_t, uint32_t>>;
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    grid.ForEachPair(boxes, [&](uint32_t i, uint32_t j) { found.push_back(std::minmax(i, j)); });
+    PairSet expected;
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+        for (uint32_t j = i + 1; j < boxes.size(); ++j) {
+            const physics_detail::GridBox &a = boxes[i], &b = boxes[j];
+            if ((a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
+                b2TestOverlap(a.box, b.box))
+                expected.insert({i, j});
+        }
+    std::sort(found.begin(), found.end());
+    EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end())
+        << "a pair reported twice";
+    EXPECT_EQ(PairSet(found.begin(), found.end()), expected);
+    EXPECT_GT(expected.size(), moreThan);
+}
 
 }  // namespace
 
@@ -441,7 +464,6 @@ TEST_F(TriggerPassTest, HugeAndFarShapesStillMeet) {
 TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
     using physics_detail::GridBox;
     using physics_detail::SensorGrid;
-    using PairSet = std::set<std::pair<uint32_t, uint32_t>>;
     // One floor's worth of boxes (a plain array of cells), and the same split between two
     // places far apart (hashed cells).
     for (const float apart : {0.0f, 4e5f}) {
@@ -465,22 +487,7 @@ TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
         }
         SensorGrid grid;
         grid.Build(boxes);
-        std::vector<std::pair<uint32_t, uint32_t>> found;
-        grid.ForEachPair(boxes,
-                         [&](uint32_t i, uint32_t j) { found.push_back(std::minmax(i, j)); });
-        PairSet expected;
-        for (uint32_t i = 0; i < boxes.size(); ++i)
-            for (uint32_t j = i + 1; j < boxes.size(); ++j) {
-                const GridBox &a = boxes[i], &b = boxes[j];
-                if ((a.moving || b.moving) && (a.trigger || b.trigger) && (a.mask & b.layerBit) &&
-                    b2TestOverlap(a.box, b.box))
-                    expected.insert({i, j});
-            }
-        std::sort(found.begin(), found.end());
-        EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end())
-            << "a pair reported twice";
-        EXPECT_EQ(PairSet(found.begin(), found.end()), expected);
-        EXPECT_GT(expected.size(), 50u);
+        ExpectPairsAsABruteForceSearchFinds(grid, boxes, 50);
 
         // Queries find every box a brute force search finds, each once.
         for (int q = 0; q < 50; ++q) {
@@ -543,6 +550,98 @@ TEST(SensorGridTest, FindsEachOverlappingPairOnceAsABruteForceSearchDoes) {
                     << "ray " << q << " missed box " << i << " at " << t0;
             }
         }
+    }
+}
+
+TEST(SensorGridTest, CrowdedCellsPairOnlyLayersThatCollideAsABruteForceSearchDoes) {
+    using physics_detail::GridBox;
+    using physics_detail::SensorGrid;
+    // A game-like matrix on six layers (both ways, as the collision matrix is): 0 (enemies)
+    // meets 0, 2, 3, 4; 1 (coins) only 3; 2 (bullets) 0 and 4; 3 (player) all but 2 and 5;
+    // 4 (walls) all but 1 and 5; 5 nothing; and boxes on no layer at all.
+    const uint32_t masks[6] = {0b011101u, 0b001000u, 0b010001u, 0b011011u, 0b011101u, 0};
+    struct Case {
+        const char* name;
+        float side;   // of the square the crowd packs into
+        float apart;  // odd boxes this far away (hashed cells)
+    };
+    const Case cases[] = {{"one packed cell block", 0.6f, 0},
+                          {"a floor", 5, 0},
+                          {"two places far apart", 0.6f, 3e5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random next{23u};
+        std::vector<GridBox> boxes;
+        for (int i = 0; i < 700; ++i) {
+            GridBox g;
+            const float x = next() * c.side + (i % 2 ? c.apart : 0), y = next() * c.side;
+            const float w = 0.02f + next() * 0.2f, h = 0.02f + next() * 0.2f;
+            g.box.lowerBound = {x, y};
+            g.box.upperBound = {x + w, y + h};
+            const int layer = static_cast<int>(next() * 7);
+            g.layerBit = layer < 6 ? 1u << layer : 0;
+            g.mask = layer < 6 ? masks[layer] : 0;
+            g.moving = next() < 0.4f;
+            g.trigger = next() < 0.8f;
+            boxes.push_back(g);
+        }
+        SensorGrid grid;
+        grid.Build(boxes);
+        ExpectPairsAsABruteForceSearchFinds(grid, boxes, 50);
+    }
+}
+
+TEST_F(TriggerPassTest, QueriesAfterManyChangesSinceTheStepFindWhatABruteForceSearchFinds) {
+    // Between two steps colliders are added and reshaped (a few, tested one by one; more, in a
+    // grid of their own; many, with the index built again), and a long run of queries follows,
+    // during which one changed already changes again and another changes first: each query
+    // sees every collider with its shape of now.
+    for (const int changed : {8, 40, 150}) {
+        SCOPED_TRACE(changed);
+        std::vector<CircleCollider2D*> circles;
+        std::vector<Vec2> centres;
+        Random next{5u};
+        const auto add = [&](const std::string& name) {
+            const Vec2 at{next() * 4 - 2, next() * 4 - 2};
+            SceneObject* o = Trigger(name, at, "Enemies", 0.05f + next() * 0.1f, false, false);
+            circles.push_back(o->GetComponent<CircleCollider2D>());
+            centres.push_back(at);
+        };
+        for (int i = 0; i < 400; ++i) add("E" + std::to_string(changed) + "_" + std::to_string(i));
+        world().OnFixedStep(1.0f / 60);
+        for (int i = 0; i < changed; ++i) {
+            circles[static_cast<size_t>(i) * 2]->SetRadius(0.3f);
+            add("N" + std::to_string(changed) + "_" + std::to_string(i));
+        }
+        std::vector<Collider*> out;
+        for (int q = 0; q < 300; ++q) {
+            // Beside each, where only its new shape reaches.
+            Vec2 at{next() * 4 - 2, next() * 4 - 2};
+            if (q == 150) circles[0]->SetRadius(0.45f);
+            if (q == 151) circles[1]->SetRadius(0.4f);
+            if (q == 150 || q == 151) at = centres[static_cast<size_t>(q - 150)] + Vec2(0.38f, 0);
+            const float radius = q == 150 || q == 151 ? 0.01f : next() * 0.4f;
+            // Circles within rounding of touching the query count either way.
+            std::vector<Collider*> want, doubtful;
+            for (size_t i = 0; i < circles.size(); ++i) {
+                const float gap = glm::length(centres[i] - at) - radius - circles[i]->radius;
+                if (std::fabs(gap) < 1e-4f)
+                    doubtful.push_back(circles[i]);
+                else if (gap < 0)
+                    want.push_back(circles[i]);
+            }
+            world().OverlapCircleAll(at, radius, kAllLayers, out);
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [&](Collider* c) {
+                                         return std::count(doubtful.begin(), doubtful.end(), c);
+                                     }),
+                      out.end());
+            std::sort(out.begin(), out.end());
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(out, want) << "query " << q;
+        }
+        for (CircleCollider2D* c : circles) SceneObject::Destroy(&c->sceneObject());
+        Frames(1);
     }
 }
 
