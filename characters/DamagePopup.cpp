@@ -1,5 +1,6 @@
 #include "characters/DamagePopup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -51,7 +52,11 @@ void DamagePopup::ShowDamage(float damageAmount) {
         damageAmount = -damageAmount;
     }
     damageText->color = color;
-    damageText->text = fmt::format("{}", static_cast<long long>(std::trunc(damageAmount)));
+    // Written in place: the label's string keeps its buffer from one use to the next.
+    char digits[24];
+    const auto written = fmt::format_to_n(digits, sizeof digits, "{}",
+                                          static_cast<long long>(std::trunc(damageAmount)));
+    damageText->text.assign(digits, std::min(written.size, sizeof digits));
     MoveAndFade();
 }
 

@@ -89,6 +89,8 @@ public:
 
     // Destroys a component at the end of the frame.
     static void Destroy(Component* c);
+    // Destroy was called; the component goes at the end of the frame and lookups skip it.
+    bool destroyPending() const { return destroyPending_; }
 
 private:
     friend class SceneObject;

@@ -24,7 +24,9 @@ void Canvas::OnCreate() {
     if (!GetComponent<RectTransform>()) sceneObject().AddComponent<RectTransform>();
 }
 
-void Canvas::OnEnable() { sceneObject().scene().GetSystem<UISystem>().Add(*this); }
+void Canvas::OnEnable() {
+    sceneObject().scene().GetSystem<UISystem>().Add(*this);
+}
 
 void Canvas::OnDisable() {
     if (auto* ui = sceneObject().scene().FindSystem<UISystem>()) ui->Remove(*this);
@@ -49,44 +51,67 @@ void SetWorldScale(Transform& t, float s) {
 }  // namespace
 
 void Canvas::FitToScreen() {
+    Fit(GetComponent<CanvasScaler>(), GetComponent<RectTransform>());
+}
+
+RectTransform* Canvas::Fit(const CanvasScaler* scaler, RectTransform* rt) {
     const Camera* camera = eventCamera();
-    screenSize_ = camera ? Vec2(camera->pixelWidth(), camera->pixelHeight()) : Vec2(Screen::width(), Screen::height());
-    const auto* scaler = GetComponent<CanvasScaler>();
-    scaleFactor_ = scaler && scaler->enabled() ? scaler->ScaleFactorFor(screenSize_) : 1.0f;
-    RectTransform* rt = GetComponent<RectTransform>();
+    const Vec2 screen = camera ? Vec2(camera->pixelWidth(), camera->pixelHeight())
+                               : Vec2(Screen::width(), Screen::height());
+    const float scale = scaler && scaler->enabled() ? scaler->ScaleFactorFor(screen) : 1.0f;
     if (!rt) rt = sceneObject().AddComponent<RectTransform>();
-    const Vec2 size = screenSize_ / scaleFactor_;
+    const Vec2 size = screen / scale;
+    const Rect whole{-size.x / 2, -size.y / 2, size.x, size.y};
+    Transform& t = transform();
+    // An overlay fitted to this screen and scale, whose rectangle and placement nobody has
+    // touched since, is fitted already; writing it again would move its whole tree.
+    if (!camera && fitted_ == rt && fitVersion_ == t.worldVersion() && screen == screenSize_ &&
+        scale == scaleFactor_ && !rt->hasWritten_ && rt->anchorMin == Vec2(0, 0) &&
+        rt->anchorMax == Vec2(0, 0) && rt->pivot == Vec2(0.5f, 0.5f) && rt->sizeDelta == size &&
+        rt->anchoredPosition == Vec2(0, 0) && rt->rect_ == whole && rt->parentRect_ == whole)
+        return rt;
+    screenSize_ = screen;
+    scaleFactor_ = scale;
+    fitted_ = nullptr;
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->pivot = {0.5f, 0.5f};
     rt->sizeDelta = size;
     rt->anchoredPosition = {0, 0};
-    rt->rect_ = {-size.x / 2, -size.y / 2, size.x, size.y};
+    rt->rect_ = whole;
     rt->parentRect_ = rt->rect_;
     rt->hasWritten_ = false;
 
-    Transform& t = transform();
     if (!camera) {
         t.SetRotation(Quat(1, 0, 0, 0));
         t.SetPosition({screenSize_.x / 2, screenSize_.y / 2, 0});
         SetWorldScale(t, scaleFactor_);
-        return;
+        // Read once so that any later move, here or above, shows in the version.
+        t.localToWorldMatrix();
+        fitted_ = rt;
+        fitVersion_ = t.worldVersion();
+        return rt;
     }
     const Transform& view = camera->transform();
     const float unitsPerPixel = 2 * camera->orthographicSize / screenSize_.y;
     t.SetRotation(view.rotation());
     t.SetPosition(view.position() - view.forward() * planeDistance);
     SetWorldScale(t, scaleFactor_ * unitsPerPixel);
+    return rt;
 }
 
 float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+        return 1.0f;
     const float wide = screen.x / referenceResolution.x;
     const float high = screen.y / referenceResolution.y;
     switch (screenMatchMode) {
-        case ScreenMatchMode::Expand: return std::fmin(wide, high);
-        case ScreenMatchMode::Shrink: return std::fmax(wide, high);
-        case ScreenMatchMode::MatchWidthOrHeight: break;
+        case ScreenMatchMode::Expand:
+            return std::fmin(wide, high);
+        case ScreenMatchMode::Shrink:
+            return std::fmax(wide, high);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
     }
     const float m = std::fmin(1.0f, std::fmax(0.0f, matchWidthOrHeight));
     return std::exp2(std::log2(wide) * (1 - m) + std::log2(high) * m);

@@ -6,6 +6,8 @@
 
 namespace engine::ui {
 
+class CanvasScaler;
+
 ENGINE_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
 
 // The root of a UI tree. Its rectangle is the screen in canvas units (screen pixels divided by
@@ -40,7 +42,13 @@ public:
 
 private:
     friend class UISystem;
+    // FitToScreen with the canvas's scaler and rectangle found by the caller; returns the
+    // rectangle (made when missing).
+    RectTransform* Fit(const CanvasScaler* scaler, RectTransform* rt);
     float scaleFactor_ = 1;
+    // The overlay fit last made: the rectangle written and the transform's version after it.
+    const RectTransform* fitted_ = nullptr;
+    uint32_t fitVersion_ = 0;
     Vec2 screenSize_{0, 0};
     uint64_t enableOrder_ = 0;
 };

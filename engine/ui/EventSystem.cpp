@@ -9,18 +9,28 @@ EventSystem::EventSystem(Scene& scene)
     : scene_(scene), input_(scene.GetSystem<Input>()), ui_(scene.GetSystem<UISystem>()) {}
 
 void EventSystem::OnInput() {
-    // Always, so that raycasts never see graphics destroyed at the end of the last frame.
-    ui_.Rebuild();
     const auto& events = input_.pointerEvents();
+    // Before any raycast, so that none sees graphics destroyed at the end of the last frame;
+    // without pointer events the last drawing's layout holds unless the UI itself changed.
+    if (!events.empty() || ui_.layoutStale()) ui_.Rebuild();
     using T = InputEvent::Type;
     for (const InputEvent& e : events) {
         PointerState& p = StateOf(e.pointerId);
         switch (e.type) {
-            case T::PointerDown: Down(p, e.position); break;
-            case T::PointerMove: Move(p, e.position); break;
-            case T::PointerUp: Up(p, e.position, false); break;
-            case T::PointerCancel: Up(p, e.position, true); break;
-            default: break;
+            case T::PointerDown:
+                Down(p, e.position);
+                break;
+            case T::PointerMove:
+                Move(p, e.position);
+                break;
+            case T::PointerUp:
+                Up(p, e.position, false);
+                break;
+            case T::PointerCancel:
+                Up(p, e.position, true);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -47,7 +57,8 @@ bool EventSystem::IsPointerOverUI(int pointerId) {
 }
 
 template <class H, class F>
-void EventSystem::Send(const Weak<SceneObject>& target, const char* what, F&& call, bool evenInactive) {
+void EventSystem::Send(const Weak<SceneObject>& target, const char* what, F&& call,
+                       bool evenInactive) {
     SceneObject* o = target.get();
     if (!o) return;
     // By index: a handler may add components to its own object.
@@ -77,7 +88,8 @@ void EventSystem::Down(PointerState& p, Vec2 at) {
     d.pointerPress = p.press.get();
     d.pointerDrag = p.drag.get();
     d.eligibleForClick = true;
-    Send<IPointerDownHandler>(p.press, "pointer down", [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    Send<IPointerDownHandler>(p.press, "pointer down",
+                              [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
 }
 
 void EventSystem::Move(PointerState& p, Vec2 at) {
@@ -89,12 +101,14 @@ void EventSystem::Move(PointerState& p, Vec2 at) {
         d.dragging = true;
         // Dragging away from a press on another object lets go of that press.
         if (p.press.get() && p.press.get() != p.drag.get()) {
-            Send<IPointerUpHandler>(p.press, "pointer up", [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+            Send<IPointerUpHandler>(p.press, "pointer up",
+                                    [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
             p.press.reset();
             d.pointerPress = nullptr;
             d.eligibleForClick = false;
         }
-        Send<IBeginDragHandler>(p.drag, "begin drag", [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+        Send<IBeginDragHandler>(p.drag, "begin drag",
+                                [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
     }
     if (d.dragging) Send<IDragHandler>(p.drag, "drag", [&](IDragHandler& h) { h.OnDrag(d); });
 }
@@ -109,9 +123,11 @@ void EventSystem::Up(PointerState& p, Vec2 at, bool cancelled) {
     Send<IPointerUpHandler>(p.press, "pointer up", [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
     const bool sameClick = p.click.get() && FindHandler<IPointerClickHandler>(hit) == p.click.get();
     if (!cancelled && d.eligibleForClick && sameClick)
-        Send<IPointerClickHandler>(p.click, "click", [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+        Send<IPointerClickHandler>(p.click, "click",
+                                   [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     if (d.dragging)
-        Send<IEndDragHandler>(p.drag, "end drag", [&](IEndDragHandler& h) { h.OnEndDrag(d); }, true);
+        Send<IEndDragHandler>(
+            p.drag, "end drag", [&](IEndDragHandler& h) { h.OnEndDrag(d); }, true);
     p.pressed = false;
     p.press.reset();
     p.click.reset();

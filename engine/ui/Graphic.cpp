@@ -20,14 +20,16 @@ float UIDrawContext::PixelScale(const RectTransform& rt) const {
     return glm::length(b - a);
 }
 
-void UIDrawContext::AddQuad(const RectTransform& rt, const Rect& local, TextureId texture, const RectI& source,
-                            Color tint) {
+void UIDrawContext::AddQuad(const RectTransform& rt, const Rect& local, TextureId texture,
+                            const RectI& source, Color tint) {
     if (local.width <= 0 || local.height <= 0 || tint.a <= 0) return;
-    const Transform& t = rt.transform();
-    const Vec2 bl = ToTarget(t.TransformPoint({local.x, local.y, 0}));
-    const Vec2 br = ToTarget(t.TransformPoint({local.x + local.width, local.y, 0}));
-    const Vec2 tl = ToTarget(t.TransformPoint({local.x, local.y + local.height, 0}));
-    const Vec2 tr = ToTarget(t.TransformPoint({local.x + local.width, local.y + local.height, 0}));
+    // The world matrix once for the four corners (what TransformPoint computes for each).
+    const glm::mat4& m = rt.transform().localToWorldMatrix();
+    auto corner = [&](float x, float y) { return ToTarget(Vec3(m * glm::vec4(x, y, 0, 1.0f))); };
+    const Vec2 bl = corner(local.x, local.y);
+    const Vec2 br = corner(local.x + local.width, local.y);
+    const Vec2 tl = corner(local.x, local.y + local.height);
+    const Vec2 tr = corner(local.x + local.width, local.y + local.height);
     const float w = glm::length(br - bl), h = glm::length(tl - bl);
     const Vec2 centre = (bl + tr) * 0.5f;
     Quad q;
@@ -43,12 +45,17 @@ void UIDrawContext::AddQuad(const RectTransform& rt, const Rect& local, TextureI
     quads_.push_back(q);
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-bool Graphic::HitTest(Vec2) const { return true; }
+bool Graphic::HitTest(Vec2) const {
+    return true;
+}
 
 Color Graphic::DrawColor(const UIDrawContext& ctx) const {
-    return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.groupAlpha};
+    return {color.r * tint.r, color.g * tint.g, color.b * tint.b,
+            color.a * tint.a * ctx.groupAlpha};
 }
 
 void Graphic::Reflect(Fields<Graphic>& f) {

@@ -16,19 +16,24 @@ namespace engine::ui {
 // Collects the quads of the UI graphics of one frame in target pixels.
 class UIDrawContext {
 public:
-    UIDrawContext(Renderer* renderer, const Camera* camera, float targetHeight, std::vector<Quad>& out)
+    UIDrawContext(Renderer* renderer, const Camera* camera, float targetHeight,
+                  std::vector<Quad>& out)
         : renderer_(renderer), camera_(camera), targetHeight_(targetHeight), quads_(out) {}
 
     // The renderer textures are made for; null when drawing is only counted.
     Renderer* renderer() const { return renderer_; }
     // Alpha of the canvas groups above the graphic being drawn.
     float groupAlpha = 1;
+    // The rectangle of the graphic being drawn when the caller has it at hand (the UI system
+    // found it laying the tree out); graphics look it up themselves otherwise.
+    const RectTransform* rect = nullptr;
     // Pixels per local unit of the graphic being drawn (text rasterises at this scale).
     float PixelScale(const RectTransform& rt) const;
 
     // A quad covering `local` (a rectangle in the transform's local space) with a texture
     // region; rotation about z follows the transform.
-    void AddQuad(const RectTransform& rt, const Rect& local, TextureId texture, const RectI& source, Color tint);
+    void AddQuad(const RectTransform& rt, const Rect& local, TextureId texture, const RectI& source,
+                 Color tint);
     std::vector<Quad>& quads() { return quads_; }
     // The camera the following graphics are seen through (null: world units are pixels).
     void SetCamera(const Camera* camera) { camera_ = camera; }
@@ -49,6 +54,10 @@ public:
     bool raycastTarget = true;
 
     RectTransform* rectTransform() const;
+    // The rectangle to draw in: the context's when it has one, else rectTransform().
+    const RectTransform* DrawRect(const UIDrawContext& ctx) const {
+        return ctx.rect ? ctx.rect : rectTransform();
+    }
     // Adds the graphic's quads; the colour passed down already holds tint and group alpha.
     virtual void Populate(UIDrawContext& ctx) = 0;
     // Whether a local point of the rectangle hits the graphic (the whole rectangle by default).

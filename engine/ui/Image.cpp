@@ -26,7 +26,7 @@ Rect Image::FilledRect(const Rect& full) const {
 }
 
 void Image::Populate(UIDrawContext& ctx) {
-    const RectTransform* rt = rectTransform();
+    const RectTransform* rt = DrawRect(ctx);
     if (!rt) return;
     const Rect full = rt->rect();
     const Rect part = FilledRect(full);
@@ -51,7 +51,7 @@ void Image::Populate(UIDrawContext& ctx) {
 }
 
 void RawImage::Populate(UIDrawContext& ctx) {
-    const RectTransform* rt = rectTransform();
+    const RectTransform* rt = DrawRect(ctx);
     if (!rt) return;
     TextureId id = 0;
     Vec2i size{0, 0};

@@ -206,7 +206,7 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
 }
 
 void Text::Populate(UIDrawContext& ctx) {
-    const RectTransform* rt = rectTransform();
+    const RectTransform* rt = DrawRect(ctx);
     Renderer* renderer = ctx.renderer();
     if (!rt || !renderer || text.empty()) return;
     const auto& glyphs = Layout(rt->rect(), ctx.PixelScale(*rt));

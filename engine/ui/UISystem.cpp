@@ -6,7 +6,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace engine::ui {
@@ -24,20 +26,87 @@ void UISystem::Add(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
     canvas.enableOrder_ = nextEnable_++;
     canvases_.push_back(&canvas);
+    canvasesChanged_ = true;
 }
 
 void UISystem::Remove(Canvas& canvas) {
     canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
     nodes_.clear();
+    canvasesChanged_ = true;
+}
+
+bool UISystem::layoutStale() const {
+    return !drawnLayout_ || canvasesChanged_ || builtWidth_ != Screen::width() ||
+           builtHeight_ != Screen::height();
+}
+
+uint8_t UISystem::KindOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    const size_t hash = reinterpret_cast<uintptr_t>(type) >> 4;
+    if (!kinds_.empty()) {
+        const size_t mask = kinds_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (kinds_[i].type == type) return kinds_[i].kind;
+            if (!kinds_[i].type) break;
+        }
+    }
+    uint8_t kind = kKnown;
+    if (dynamic_cast<const RectTransform*>(&c)) kind |= kRect;
+    if (dynamic_cast<const CanvasGroup*>(&c)) kind |= kGroup;
+    if (dynamic_cast<const Graphic*>(&c)) kind |= kGraphic;
+    if (dynamic_cast<const CanvasScaler*>(&c)) kind |= kScaler;
+    // Kept at most half full, so a probe always meets an empty slot.
+    if (2 * (kindCount_ + 1) > kinds_.size()) {
+        std::vector<KindSlot> old(kinds_.size() ? kinds_.size() * 2 : 64);
+        old.swap(kinds_);
+        kindCount_ = 0;
+        for (const KindSlot& k : old)
+            if (k.type) {
+                const size_t mask = kinds_.size() - 1;
+                size_t i = (reinterpret_cast<uintptr_t>(k.type) >> 4) & mask;
+                while (kinds_[i].type) i = (i + 1) & mask;
+                kinds_[i] = k;
+                ++kindCount_;
+            }
+    }
+    const size_t mask = kinds_.size() - 1;
+    size_t i = hash & mask;
+    while (kinds_[i].type) i = (i + 1) & mask;
+    kinds_[i] = {type, kind};
+    ++kindCount_;
+    return kind;
+}
+
+void UISystem::FindParts(const SceneObject& o, Parts& parts) {
+    scratch_.clear();
+    // The same answers as GetComponent / GetComponents: the first live one of each in
+    // component order, and every live graphic.
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->destroyPending()) continue;
+        const uint8_t kind = KindOf(*c);
+        if ((kind & kRect) && !parts.rect) parts.rect = static_cast<RectTransform*>(c);
+        if ((kind & kGroup) && !parts.group) parts.group = static_cast<CanvasGroup*>(c);
+        if ((kind & kScaler) && !parts.scaler) parts.scaler = static_cast<const CanvasScaler*>(c);
+        if ((kind & kGraphic) && c->enabled()) scratch_.push_back(static_cast<Graphic*>(c));
+    }
 }
 
 void UISystem::Rebuild() {
     nodes_.clear();
-    // Enable orders are unique, so a plain sort is stable here and needs no buffer each frame.
-    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    // Code may change the UI after a pass of its own; only drawing ends the frame's changes.
+    drawnLayout_ = false;
+    canvasesChanged_ = false;
+    builtWidth_ = Screen::width();
+    builtHeight_ = Screen::height();
+    // Enable orders are unique, so a plain sort is stable here and needs no buffer each frame;
+    // most frames the order holds already.
+    auto drawsBefore = [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableOrder_ < b->enableOrder_;
-    });
+    };
+    if (!std::is_sorted(canvases_.begin(), canvases_.end(), drawsBefore))
+        std::sort(canvases_.begin(), canvases_.end(), drawsBefore);
     // A canvas is a root when no ancestor holds an enabled canvas; an active canvas's
     // ancestors are active, so those are the enabled canvases of this list, looked up by
     // object instead of asking every ancestor's components.
@@ -56,24 +125,28 @@ void UISystem::Rebuild() {
 }
 
 void UISystem::Collect(Canvas& canvas) {
-    canvas.FitToScreen();
-    Visit(canvas.transform(), canvas, nullptr, 1, true);
+    Parts parts;
+    FindParts(canvas.sceneObject(), parts);
+    parts.rect = canvas.Fit(parts.scaler, parts.rect);
+    Visit(canvas.transform(), canvas, nullptr, 1, true, &parts);
 }
 
 void UISystem::Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha,
-                     bool raycasts) {
+                     bool raycasts, const Parts* found) {
     SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
-    RectTransform* rt = o.GetComponent<RectTransform>();
+    Parts parts;
+    if (found)
+        parts = *found;
+    else
+        FindParts(o, parts);
+    RectTransform* rt = parts.rect;
     if (rt && parentRect) rt->Layout(*parentRect);
-    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
+    if (CanvasGroup* g = parts.group; g && g->enabled()) {
         alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
         raycasts = g->ignoreParentGroups ? g->blocksRaycasts : raycasts && g->blocksRaycasts;
     }
-    scratch_.clear();
-    o.GetComponents<Graphic>(scratch_);
-    for (Graphic* graphic : scratch_)
-        if (graphic->enabled()) nodes_.push_back({graphic, &canvas, alpha, raycasts});
+    for (Graphic* graphic : scratch_) nodes_.push_back({graphic, &canvas, rt, alpha, raycasts});
     static const Rect kNone;
     const Rect* childRect = rt ? &rt->rect() : &kNone;
     for (size_t i = 0; i < t.childCount(); ++i)
@@ -85,7 +158,7 @@ void UISystem::Raycast(Vec2 screenPoint, std::vector<Hit>& out) {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         Graphic* g = it->graphic;
         if (!it->raycast || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
-        const RectTransform* rt = g->rectTransform();
+        const RectTransform* rt = it->rect;
         if (!rt) continue;
         Vec2 local;
         if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
@@ -97,6 +170,7 @@ void UISystem::Raycast(Vec2 screenPoint, std::vector<Hit>& out) {
 
 void UISystem::Draw(Renderer& renderer) {
     Rebuild();
+    drawnLayout_ = true;
     const float height = static_cast<float>(renderer.OutputSize().y);
     quads_.clear();
     UIDrawContext ctx(&renderer, nullptr, height, quads_);
@@ -104,6 +178,7 @@ void UISystem::Draw(Renderer& renderer) {
         if (n.alpha <= 0) continue;
         ctx.SetCamera(n.canvas->eventCamera());
         ctx.groupAlpha = n.alpha;
+        ctx.rect = n.rect;
         Guard("UI draw", [&] { n.graphic->Populate(ctx); });
     }
     lastQuads_ = quads_.size();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -8,6 +9,9 @@
 #include "engine/ui/Graphic.h"
 
 namespace engine::ui {
+
+class CanvasGroup;
+class CanvasScaler;
 
 // Lays out the enabled canvases, draws their graphics over the cameras' picture (an overlay of
 // the render system) and finds the graphics under a screen point.
@@ -34,6 +38,11 @@ public:
     // Quads of the last Draw (tests, diagnostics).
     size_t lastQuadCount() const { return lastQuads_; }
 
+    // Whether a layout pass could now differ from the last one: the last was not the one of
+    // drawing (after the frame's changes), canvases came or went since, or the screen changed
+    // size.
+    bool layoutStale() const;
+
     void Add(Canvas& canvas);
     void Remove(Canvas& canvas);
 
@@ -41,12 +50,31 @@ private:
     struct Node {
         Graphic* graphic = nullptr;
         const Canvas* canvas = nullptr;
+        const RectTransform* rect = nullptr;
         float alpha = 1;
         bool raycast = true;
     };
+    // The UI parts of one object, found in a single pass over its components.
+    struct Parts {
+        RectTransform* rect = nullptr;
+        CanvasGroup* group = nullptr;
+        const CanvasScaler* scaler = nullptr;
+    };
+    // What a component type is to the UI, as bits; worked out once per type, so finding the
+    // parts of a node costs no cast per component.
+    enum Kind : uint8_t { kRect = 1, kGroup = 2, kGraphic = 4, kScaler = 8, kKnown = 16 };
+    struct KindSlot {
+        const std::type_info* type = nullptr;
+        uint8_t kind = 0;
+    };
+    uint8_t KindOf(const Component& c);
+    // Fills `parts` and appends the object's enabled graphics to scratch_.
+    void FindParts(const SceneObject& o, Parts& parts);
     void Collect(Canvas& canvas);
+    // `found`: the object's parts when the caller has just found them (scratch_ holds its
+    // graphics then).
     void Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha,
-               bool raycasts);
+               bool raycasts, const Parts* found = nullptr);
 
     Scene& scene_;
     std::vector<Canvas*> canvases_;
@@ -55,6 +83,12 @@ private:
     // Objects holding an enabled canvas, sorted (rebuilt each layout).
     std::vector<const SceneObject*> holders_;
     std::vector<Quad> quads_;
+    // Open addressing by type_info address; a power of two in size.
+    std::vector<KindSlot> kinds_;
+    size_t kindCount_ = 0;
+    bool drawnLayout_ = false;
+    bool canvasesChanged_ = true;
+    int builtWidth_ = 0, builtHeight_ = 0;
     uint64_t nextEnable_ = 1;
     uint64_t overlay_ = 0;
     size_t lastQuads_ = 0;

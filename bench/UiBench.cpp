@@ -1,0 +1,134 @@
+// The UI's share of a frame: the pointer pass of the event system and the layout and drawing of
+// the canvases into the null renderer, with a HUD of images and labels and a crowd of floating
+// damage numbers, each on an overlay canvas of its own over a moving character (as the game's
+// popups are), fading and moving every frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "app/HeapCount.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::ui;
+
+RectTransform* AddRect(Scene& scene, Transform& parent, const std::string& name, Vec2 anchor,
+                       Vec2 position, Vec2 size) {
+    SceneObject* o = scene.CreateObject(name, &parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+// A HUD canvas of 40 images and 10 labels, and `popups` damage numbers over as many characters.
+struct UiWorld {
+    explicit UiWorld(int popups) {
+        Time::Reset();
+        Screen::SetSize(1280, 720);
+        scene.GetSystem<RenderSystem>().SetRenderer(&renderer);
+        scene.GetSystem<EventSystem>();
+        SceneObject* cam = scene.CreateObject("Camera");
+        cam->transform().SetPosition({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 8;
+
+        SceneObject* hud = scene.CreateObject("Hud");
+        hud->AddComponent<Canvas>()->sortingOrder = 1;
+        hud->AddComponent<CanvasScaler>();
+        for (int i = 0; i < 40; ++i)
+            AddRect(scene, hud->transform(), "Icon", {0, 1}, {60.0f + i * 40, -60}, {32, 32})
+                ->sceneObject()
+                .AddComponent<engine::ui::Image>();
+        for (int i = 0; i < 10; ++i) {
+            auto* label = AddRect(scene, hud->transform(), "Label", {1, 1}, {-200, -60.0f - i * 50},
+                                  {300, 48})
+                              ->sceneObject()
+                              .AddComponent<Text>();
+            label->text = "Coins " + std::to_string(i * 37);
+            label->fontSize = 32;
+        }
+
+        for (int i = 0; i < popups; ++i) {
+            SceneObject* owner = scene.CreateObject("Enemy");
+            owner->transform().SetPosition({(i % 40) * 0.4f - 8, (i / 40) * 0.4f - 5, 0});
+            owners.push_back(&owner->transform());
+            SceneObject* popup = scene.CreateObject("Damage", &owner->transform());
+            SceneObject* canvasObject = scene.CreateObject("Canvas", &popup->transform());
+            canvasObject->AddComponent<Canvas>()->sortingOrder = 5;
+            canvasObject->AddComponent<CanvasScaler>();
+            canvasObject->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+            auto* rect =
+                AddRect(scene, canvasObject->transform(), "Text", {0, 0}, {0, 0}, {240, 64});
+            rect->pivot = {0.5f, 0};
+            auto* text = rect->sceneObject().AddComponent<Text>();
+            text->text = std::to_string(10 + i % 90);
+            text->fontSize = 40;
+            text->alignment = TextAnchor::MiddleCenter;
+            text->horizontalOverflow = HorizontalWrapMode::Overflow;
+            text->raycastTarget = false;
+            text->color = {1, 0, 0, 1};
+            labels.push_back(text);
+            rects.push_back(rect);
+        }
+    }
+    ~UiWorld() { scene.GetSystem<RenderSystem>().SetRenderer(nullptr); }
+
+    // One frame: characters walk, popups follow them on screen and fade, then the UI's passes.
+    void Frame() {
+        ++frame;
+        const float step = (frame % 2 ? 0.01f : -0.01f);
+        for (Transform* t : owners) t->SetPosition(t->position() + Vec3(step, step, 0));
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const Vec3 screen = camera->WorldToScreenPoint(owners[i]->position());
+            rects[i]->anchoredPosition = {screen.x / 0.6667f, screen.y / 0.6667f};
+            labels[i]->color.a = 0.25f + 0.75f * static_cast<float>((frame + i) % 30) / 30;
+        }
+        scene.RunInput();
+        scene.RunRender();
+    }
+
+    BenchState saved{{}, LogLevel::Error};
+    NullRenderer renderer{1280, 720};
+    // Declared after the renderer the scene's render system points at, so it goes first.
+    Scene scene;
+    Camera* camera = nullptr;
+    std::vector<Transform*> owners;
+    std::vector<Text*> labels;
+    std::vector<RectTransform*> rects;
+    int frame = 0;
+};
+
+// range(0) damage numbers; one iteration is one frame of the UI's work. Counters: quads drawn
+// and heap allocations per frame (0 in a sanitizer build, which counts none).
+void BM_UiFrame(benchmark::State& state) {
+    UiWorld world(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 30; ++i) world.Frame();
+    const uint64_t before = HeapCount::Allocations();
+    for (auto _ : state) world.Frame();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] =
+        frames > 0 ? static_cast<double>(HeapCount::Allocations() - before) / frames : 0;
+    state.counters["quads"] =
+        static_cast<double>(world.scene.GetSystem<UISystem>().lastQuadCount());
+}
+BENCHMARK(BM_UiFrame)->Arg(0)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
