@@ -148,6 +148,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void AddToIndex(ColliderRecord& record) {
         record.unindexed = false;
+        record.firstBox = static_cast<uint32_t>(boxes.size());
         AppendShapes(record, boxes, proxies);
     }
 
@@ -197,6 +198,39 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 toProxies.push_back(p);
             }
         }
+    }
+
+    enum class Refit { Failed, InPlace, OtherCells };
+
+    // Moves an indexed collider's boxes to where it stands now; the grid still holds them in
+    // the cells of the build unless they stay in those.
+    Refit RefitBoxes(ColliderRecord& r) {
+        if (!indexValid || r.unindexed) return Refit::Failed;
+        refitBoxes.clear();
+        refitProxies.clear();
+        AppendShapes(r, refitBoxes, refitProxies);
+        const size_t first = r.firstBox;
+        if (refitBoxes.empty() || first + refitBoxes.size() > boxes.size() ||
+            proxies[first].record != &r)
+            return Refit::Failed;
+        Refit result = Refit::InPlace;
+        for (size_t k = 0; k < refitBoxes.size(); ++k) {
+            if (!grid.CanRefit(static_cast<uint32_t>(first + k), refitBoxes[k].box))
+                result = Refit::OtherCells;
+            boxes[first + k] = refitBoxes[k];
+            proxies[first + k] = refitProxies[k];
+        }
+        return result;
+    }
+
+    // After the step moved the colliders of `recelled` out of their cells: a grid over the boxes
+    // of now when the queries would otherwise build the index again, else they are changed.
+    void RecellMoved() {
+        if (recelled.size() > std::max(kMaxUnindexed, boxes.size() / kChangedShare))
+            grid.Build(boxes);
+        else
+            for (ColliderRecord* r : recelled) MarkUnindexed(*r);
+        recelled.clear();
     }
 
     void FinishIndex() {
@@ -721,12 +755,19 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             t.SetPosition({p.x, p.y, t.position().z});
             if (!rr->rb->fixedRotation) t.SetRotation(glm::angleAxis(angle, Vec3(0, 0, 1)));
             rr->version = t.worldVersion();
-            // The body's colliders stand where it went, for the queries until the next step.
+            // The body's colliders stand where it went, for the queries until the next step;
+            // Box2D answers those with fixtures, the index the others.
             for (ColliderRecord* r : rr->colliders) {
                 r->xf = body->GetTransform();
-                MarkUnindexed(*r);
+                if (r->body) continue;
+                const Refit fit = RefitBoxes(*r);
+                if (fit == Refit::Failed)
+                    MarkUnindexed(*r);
+                else if (fit == Refit::OtherCells)
+                    recelled.push_back(r);
             }
         }
+        RecellMoved();
     }
 
     void Step(float dt) {
@@ -953,6 +994,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Proxy> proxies;
     SensorGrid grid;
     std::vector<ColliderRecord*> unindexed;
+    // A moved collider's boxes before they replace those in the index.
+    std::vector<GridBox> refitBoxes;
+    std::vector<Proxy> refitProxies;
+    std::vector<ColliderRecord*> recelled;
     // The changed colliders' shapes and their grid, while none changed again.
     std::vector<GridBox> changedBoxes;
     std::vector<Proxy> changedProxies;

@@ -100,6 +100,8 @@ struct ColliderRecord {
     bool moving = false;
     // Changed since the trigger pass last indexed it: queries test its shapes directly.
     bool unindexed = true;
+    // Its first box in the index, while indexed.
+    uint32_t firstBox = 0;
     bool dirty = false;
     // Trigger contacts it is in.
     uint32_t contacts = 0;
