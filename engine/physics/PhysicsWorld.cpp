@@ -148,6 +148,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void AddToIndex(ColliderRecord& record) {
         record.unindexed = false;
+        record.firstBox = static_cast<uint32_t>(boxes.size());
         AppendShapes(record, boxes, proxies);
     }
 
@@ -197,6 +198,39 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 toProxies.push_back(p);
             }
         }
+    }
+
+    enum class Refit { Failed, InPlace, OtherCells };
+
+    // Moves an indexed collider's boxes to where it stands now; the grid still holds them in
+    // the cells of the build unless they stay in those.
+    Refit RefitBoxes(ColliderRecord& r) {
+        if (!indexValid || r.unindexed) return Refit::Failed;
+        refitBoxes.clear();
+        refitProxies.clear();
+        AppendShapes(r, refitBoxes, refitProxies);
+        const size_t first = r.firstBox;
+        if (refitBoxes.empty() || first + refitBoxes.size() > boxes.size() ||
+            proxies[first].record != &r)
+            return Refit::Failed;
+        Refit result = Refit::InPlace;
+        for (size_t k = 0; k < refitBoxes.size(); ++k) {
+            if (!grid.CanRefit(static_cast<uint32_t>(first + k), refitBoxes[k].box))
+                result = Refit::OtherCells;
+            boxes[first + k] = refitBoxes[k];
+            proxies[first + k] = refitProxies[k];
+        }
+        return result;
+    }
+
+    // After the step moved the colliders of `recelled` out of their cells: a grid over the boxes
+    // of now when the queries would otherwise build the index again, else they are changed.
+    void RecellMoved() {
+        if (recelled.size() > std::max(kMaxUnindexed, boxes.size() / kChangedShare))
+            grid.Build(boxes);
+        else
+            for (ColliderRecord* r : recelled) MarkUnindexed(*r);
+        recelled.clear();
     }
 
     void FinishIndex() {
@@ -392,11 +426,31 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     static void RefreshEnabled(RigidRecord& rr) {
         const bool enabled =
             rr.body->GetType() != b2_kinematicBody || rr.body->GetFixtureList() != nullptr;
+        if (enabled) PlacePending(rr);
         if (rr.body->IsEnabled() != enabled) rr.body->SetEnabled(enabled);
+        rr.outsideSolver = !enabled;
+        NoteVelocity(rr);
+    }
+
+    static void NoteVelocity(RigidRecord& rr) {
+        const b2Vec2 v = rr.body->GetLinearVelocity();
+        rr.hasVelocity =
+            rr.outsideSolver && (v.x != 0 || v.y != 0 || rr.body->GetAngularVelocity() != 0);
+    }
+
+    // Puts the body where the last sync left it, when that was put off.
+    static void PlacePending(RigidRecord& rr) {
+        if (!rr.placePending) return;
+        rr.placePending = false;
+        rr.body->SetTransform(rr.pendingPosition, rr.pendingAngle);
+        rr.lastPosition = rr.body->GetPosition();
+        rr.lastAngle = rr.body->GetAngle();
     }
 
     void Attach(ColliderRecord& r) {
         RigidRecord* rr = r.rigid;
+        // Fixtures are made where the body stands.
+        if (rr) PlacePending(*rr);
         const Transform& t = r.object->transform();
         r.version = t.worldVersion();
         r.scale = PlanarScale(t);
@@ -543,6 +597,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->version = t.worldVersion();
         rr->lastPosition = rr->body->GetPosition();
         rr->lastAngle = rr->body->GetAngle();
+        rr->outsideSolver = false;
+        rr->hasVelocity = false;
+        rr->placePending = false;
         // The object's colliders move onto the new body.
         colliderScratch.clear();
         o.GetComponents(colliderScratch);
@@ -581,6 +638,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void RigidSettingsChanged(Rigidbody2D& rb) {
         auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
         if (!rr) return;
+        PlacePending(*rr);
         for (ColliderRecord* r : rr->colliders) Detach(*r);
         rr->body->SetType(TypeOf(rb.bodyType));
         rr->body->SetFixedRotation(rb.fixedRotation);
@@ -625,8 +683,16 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             RigidRecord* rr = rigids[k];
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
-            Place(rr->body, t);
             rr->version = t.worldVersion();
+            // It carries no collider standing on it.
+            if (rr->outsideSolver) {
+                const Vec3 p = PositionOf(t);
+                rr->pendingPosition = {p.x, p.y};
+                rr->pendingAngle = FastAngle(t);
+                rr->placePending = true;
+                continue;
+            }
+            Place(rr->body, t);
             rr->lastPosition = rr->body->GetPosition();
             rr->lastAngle = rr->body->GetAngle();
             // Only colliders with fixtures stand on the body (all of a dynamic one's do).
@@ -689,11 +755,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // Kinematic bodies outside the solver move as Box2D would move them.
     void MoveDisabledBodies(float dt) {
         for (const auto& rr : rigids) {
+            if (!rr->hasVelocity) continue;
             b2Body* body = rr->body;
             if (body->IsEnabled() || body->GetType() != b2_kinematicBody) continue;
             b2Vec2 v = body->GetLinearVelocity();
             float w = body->GetAngularVelocity();
             if (v.x == 0 && v.y == 0 && w == 0) continue;
+            PlacePending(*rr);
             const b2Vec2 translation = dt * v;
             if (b2Dot(translation, translation) > b2_maxTranslationSquared) {
                 v *= b2_maxTranslation / translation.Length();
@@ -710,6 +778,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void WriteBack() {
         for (const auto& rr : rigids) {
+            // A body still to be placed has not moved.
+            if (rr->placePending) continue;
             const b2Body* body = rr->body;
             if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
             const b2Vec2 p = body->GetPosition();
@@ -721,12 +791,19 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             t.SetPosition({p.x, p.y, t.position().z});
             if (!rr->rb->fixedRotation) t.SetRotation(glm::angleAxis(angle, Vec3(0, 0, 1)));
             rr->version = t.worldVersion();
-            // The body's colliders stand where it went, for the queries until the next step.
+            // The body's colliders stand where it went, for the queries until the next step;
+            // Box2D answers those with fixtures, the index the others.
             for (ColliderRecord* r : rr->colliders) {
                 r->xf = body->GetTransform();
-                MarkUnindexed(*r);
+                if (r->body) continue;
+                const Refit fit = RefitBoxes(*r);
+                if (fit == Refit::Failed)
+                    MarkUnindexed(*r);
+                else if (fit == Refit::OtherCells)
+                    recelled.push_back(r);
             }
         }
+        RecellMoved();
     }
 
     void Step(float dt) {
@@ -953,6 +1030,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Proxy> proxies;
     SensorGrid grid;
     std::vector<ColliderRecord*> unindexed;
+    // A moved collider's boxes before they replace those in the index.
+    std::vector<GridBox> refitBoxes;
+    std::vector<Proxy> refitProxies;
+    std::vector<ColliderRecord*> recelled;
     // The changed colliders' shapes and their grid, while none changed again.
     std::vector<GridBox> changedBoxes;
     std::vector<Proxy> changedProxies;
@@ -1045,11 +1126,13 @@ void PhysicsWorld::SetVelocity(Rigidbody2D& rb, Vec2 v) {
     if (!rr) return;
     rr->body->SetLinearVelocity(ToB2(v));
     if (rr->body->GetType() == b2_kinematicBody) rr->body->SetAwake(true);
+    Impl::NoteVelocity(*rr);
 }
 
 Vec2 PhysicsWorld::PositionOf(const Rigidbody2D& rb) const {
     auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
-    return rr ? FromB2(rr->body->GetPosition()) : Vec2(0, 0);
+    if (!rr) return Vec2(0, 0);
+    return FromB2(rr->placePending ? rr->pendingPosition : rr->body->GetPosition());
 }
 
 }  // namespace engine

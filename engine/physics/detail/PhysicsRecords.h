@@ -100,6 +100,8 @@ struct ColliderRecord {
     bool moving = false;
     // Changed since the trigger pass last indexed it: queries test its shapes directly.
     bool unindexed = true;
+    // Its first box in the index, while indexed.
+    uint32_t firstBox = 0;
     bool dirty = false;
     // Trigger contacts it is in.
     uint32_t contacts = 0;
@@ -143,6 +145,14 @@ struct RigidRecord {
     uint32_t version = 0;
     b2Vec2 lastPosition{0, 0};
     float lastAngle = 0;
+    // A kinematic body without fixtures is outside Box2D's solver, and nothing but its own
+    // motion reads where it stands: the placement waits here until something does.
+    bool outsideSolver = false;
+    // Outside it, whether it has a velocity to move by.
+    bool hasVelocity = false;
+    bool placePending = false;
+    b2Vec2 pendingPosition{0, 0};
+    float pendingAngle = 0;
     std::vector<ColliderRecord*> colliders;
 };
 

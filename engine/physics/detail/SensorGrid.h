@@ -34,6 +34,15 @@ public:
     template <class F>
     void ForEachPair(const std::vector<GridBox>& boxes, F&& f) const;
 
+    // Whether box i of the last build may move to `box` in place: it lies in the same cells.
+    // Queries then test the box of now; the pairs stay those of the build.
+    bool CanRefit(uint32_t i, const b2AABB& box) const {
+        if (i >= ranges_.size()) return false;
+        const Range r = RangeOf(box), &was = ranges_[i];
+        return r.kind == was.kind && (r.kind != Kind::Cells || (r.x0 == was.x0 && r.y0 == was.y0 &&
+                                                                r.x1 == was.x1 && r.y1 == was.y1));
+    }
+
     // Shapes placed in cells, for the benchmarks.
     size_t entryCount() const { return entries_.size(); }
 

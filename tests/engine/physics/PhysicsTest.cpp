@@ -163,6 +163,50 @@ TEST_F(PhysicsTest, TransformMovesBodiesAndVelocityMovesTransforms) {
     EXPECT_NEAR(kin->transform().position().y, 1 - 61.0f / 60, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AKinematicTriggerBodyMovedByItsTransformStandsThereForWhatReadsTheBodyNext) {
+    // Such a body, like a bullet's, is outside the solver; whatever turns to it after its
+    // object moved finds it where the last step put it.
+    enum class Then { ReadPosition, SetVelocity, AddSolidCollider, BecomeDynamic };
+    for (const Then then :
+         {Then::ReadPosition, Then::SetVelocity, Then::AddSolidCollider, Then::BecomeDynamic}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        SceneObject* o = Body("Bullet", {0, 0}, "Enemies", RigidbodyType2D::Kinematic, 0.05f, true);
+        auto* rb = o->GetComponent<Rigidbody2D>();
+        Frames(1);
+        o->transform().SetPosition({1, 0.5f, 0});
+        Frames(1);
+        switch (then) {
+            case Then::ReadPosition:
+                EXPECT_NEAR(glm::length(rb->position() - Vec2(1, 0.5f)), 0, 1e-5f);
+                // Until the next step, as of the last one.
+                o->transform().SetPosition({3, 3, 0});
+                EXPECT_NEAR(glm::length(rb->position() - Vec2(1, 0.5f)), 0, 1e-5f);
+                break;
+            case Then::SetVelocity:
+                rb->SetLinearVelocity({0, -1});
+                Frames(1);
+                EXPECT_NEAR(
+                    glm::length(Vec2(o->transform().position()) - Vec2(1, 0.5f - 1.0f / 60)), 0,
+                    1e-4f);
+                break;
+            case Then::AddSolidCollider:
+                o->AddComponent<CircleCollider2D>()->SetRadius(0.05f);
+                EXPECT_THAT(Names(world().OverlapCircleAll({1, 0.5f}, 0.01f)),
+                            ElementsAre("Bullet", "Bullet"));
+                EXPECT_THAT(Names(world().OverlapCircleAll({0, 0}, 0.01f)), IsEmpty());
+                break;
+            case Then::BecomeDynamic:
+                rb->SetBodyType(RigidbodyType2D::Dynamic);
+                EXPECT_NEAR(glm::length(rb->position() - Vec2(1, 0.5f)), 0, 1e-5f);
+                Frames(1);
+                EXPECT_NEAR(glm::length(Vec2(o->transform().position()) - Vec2(1, 0.5f)), 0, 1e-4f);
+                break;
+        }
+        SceneObject::Destroy(o);
+        Frames(1);
+    }
+}
+
 TEST_F(PhysicsTest, TriggersBeginAndEndOnlyBetweenCollidingLayers) {
     struct Case {
         const char* triggerLayer;

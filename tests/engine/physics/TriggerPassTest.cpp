@@ -114,6 +114,17 @@ protected:
     static void MoveTo(SceneObject* o, Vec2 at) { o->transform().SetPosition({at.x, at.y, 0}); }
 };
 
+// A query's finds less those within rounding of touching it, in order.
+std::vector<Collider*> Certain(std::vector<Collider*> found,
+                               const std::vector<Collider*>& doubtful) {
+    found.erase(std::remove_if(
+                    found.begin(), found.end(),
+                    [&](Collider* c) { return std::count(doubtful.begin(), doubtful.end(), c); }),
+                found.end());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // The grid reports each pair a brute force search over the boxes finds, once, and no other;
 // there are more than `moreThan` of them.
 void ExpectPairsAsABruteForceSearchFinds(const physics_detail::SensorGrid& grid,
@@ -631,16 +642,76 @@ TEST_F(TriggerPassTest, QueriesAfterManyChangesSinceTheStepFindWhatABruteForceSe
                     want.push_back(circles[i]);
             }
             world().OverlapCircleAll(at, radius, kAllLayers, out);
-            out.erase(std::remove_if(out.begin(), out.end(),
-                                     [&](Collider* c) {
-                                         return std::count(doubtful.begin(), doubtful.end(), c);
-                                     }),
-                      out.end());
-            std::sort(out.begin(), out.end());
             std::sort(want.begin(), want.end());
-            ASSERT_EQ(out, want) << "query " << q;
+            ASSERT_EQ(Certain(out, doubtful), want) << "query " << q;
         }
         for (CircleCollider2D* c : circles) SceneObject::Destroy(&c->sceneObject());
+        Frames(1);
+    }
+}
+
+TEST_F(TriggerPassTest, QueriesRightAfterAStepThatMovedBodiesFindWhatABruteForceSearchFinds) {
+    // Bodies with velocities among still triggers: kinematic ones carrying triggers alone,
+    // kinematic ones with a solid circle beside the trigger, and dynamic ones; a few or most of
+    // them, slow (staying in their cells) or fast (leaving them). Queries right after each step
+    // see every collider where its body went.
+    struct Case {
+        int moving;
+        float speed;
+    };
+    for (const Case c : {Case{20, 0.2f}, Case{20, 12.0f}, Case{600, 0.2f}, Case{600, 12.0f}}) {
+        SCOPED_TRACE(::testing::Message() << c.moving << " at " << c.speed);
+        struct Circle {
+            CircleCollider2D* collider;
+            SceneObject* object;
+        };
+        std::vector<Circle> circles;
+        std::vector<SceneObject*> objects;
+        Random next{17u};
+        const auto place = [&] { return Vec2{next() * 4 - 2, next() * 4 - 2}; };
+        for (int i = 0; i < 300; ++i) {
+            SceneObject* o = Trigger("Still" + std::to_string(i), place(), "Coin",
+                                     0.03f + next() * 0.05f, false, false);
+            circles.push_back({o->GetComponent<CircleCollider2D>(), o});
+            objects.push_back(o);
+        }
+        for (int i = 0; i < c.moving; ++i) {
+            SceneObject* o = Trigger("Moving" + std::to_string(i), place(), "Enemies",
+                                     0.03f + next() * 0.05f, true, false);
+            auto* rb = o->GetComponent<Rigidbody2D>();
+            if (i % 3 == 1) {
+                auto* solid = o->AddComponent<CircleCollider2D>();
+                solid->SetRadius(0.02f);
+                circles.push_back({solid, o});
+            }
+            if (i % 3 == 2) rb->SetBodyType(RigidbodyType2D::Dynamic);
+            const float angle = next() * 6.283f;
+            rb->SetLinearVelocity(Vec2{std::cos(angle), std::sin(angle)} * c.speed);
+            circles.push_back({o->GetComponent<CircleCollider2D>(), o});
+            objects.push_back(o);
+        }
+        std::vector<Collider*> out;
+        for (int step = 0; step < 3; ++step) {
+            world().OnFixedStep(1.0f / 60);
+            for (int q = 0; q < 200; ++q) {
+                const Vec2 at = place();
+                const float radius = next() * 0.3f;
+                // Circles within rounding of touching the query count either way.
+                std::vector<Collider*> want, doubtful;
+                for (const Circle& k : circles) {
+                    const Vec2 centre{k.object->transform().position()};
+                    const float gap = glm::length(centre - at) - radius - k.collider->radius;
+                    if (std::fabs(gap) < 1e-4f)
+                        doubtful.push_back(k.collider);
+                    else if (gap < 0)
+                        want.push_back(k.collider);
+                }
+                world().OverlapCircleAll(at, radius, kAllLayers, out);
+                std::sort(want.begin(), want.end());
+                ASSERT_EQ(Certain(out, doubtful), want) << "step " << step << ", query " << q;
+            }
+        }
+        for (SceneObject* o : objects) SceneObject::Destroy(o);
         Frames(1);
     }
 }
