@@ -111,6 +111,8 @@ private:
     uint32_t hooks_ = 0;
     uint64_t sequence_ = 0;
     uint32_t routineCount_ = 0;
+    // No live routine of this component is older than this id: stopping them all starts there.
+    uint64_t routineFloor_ = 0;
     // Dense number of the dynamic type, given at attach (0 before); keys the cast tables.
     uint32_t typeSlot_ = 0;
     bool enabled_ = true;

@@ -87,7 +87,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     entry->routine = std::move(routine);
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
-    ++owner.routineCount_;
+    if (owner.routineCount_++ == 0) owner.routineFloor_ = e.id;
     const RoutineHandle handle{e.id};
     // The entry may move in memory if the first step starts more routines; find it again.
     const uint64_t id = e.id;
@@ -134,7 +134,12 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(Component& owner) {
-    for (auto& e : entries_) {
+    // Entries stay in start order, so the owner's live ones all lie at or past its floor.
+    auto from =
+        std::lower_bound(entries_.begin(), entries_.end(), owner.routineFloor_,
+                         [](const std::unique_ptr<Entry>& e, uint64_t id) { return e->id < id; });
+    for (auto it = from; it != entries_.end(); ++it) {
+        auto& e = *it;
         if (owner.routineCount_ == 0) break;
         if (e->owner != &owner || e->finished) continue;
         Finish(*e);

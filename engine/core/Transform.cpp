@@ -170,8 +170,11 @@ std::vector<Transform*>& Transform::SiblingList() {
 }
 
 void Transform::DetachFromParent() {
+    // A transform is in its sibling list once; the newest children, at the back, come and go
+    // most (pooled objects pass through a crowded parent), so the search starts there.
     auto& list = SiblingList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

@@ -51,6 +51,7 @@ private:
     uint32_t fitVersion_ = 0;
     Vec2 screenSize_{0, 0};
     uint64_t enableOrder_ = 0;
+    bool inSystem_ = false;
 };
 
 }  // namespace engine::ui

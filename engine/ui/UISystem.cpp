@@ -23,14 +23,19 @@ UISystem::~UISystem() {
 }
 
 void UISystem::Add(Canvas& canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+    if (canvas.inSystem_) return;
+    canvas.inSystem_ = true;
     canvas.enableOrder_ = nextEnable_++;
     canvases_.push_back(&canvas);
     canvasesChanged_ = true;
 }
 
 void UISystem::Remove(Canvas& canvas) {
-    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
+    if (!canvas.inSystem_) return;
+    canvas.inSystem_ = false;
+    // The newest canvases (damage popups) come and go most; they sit near the back.
+    auto it = std::find(canvases_.rbegin(), canvases_.rend(), &canvas);
+    if (it != canvases_.rend()) canvases_.erase(std::next(it).base());
     nodes_.clear();
     canvasesChanged_ = true;
 }

@@ -128,4 +128,30 @@ TEST_F(RoutineTest, StopsAmongManyRoutinesReachOnlyTheirOwn) {
     EXPECT_EQ(scene->routines().count(), static_cast<size_t>(left));
 }
 
+// Stopping all of a component's routines reaches every live one however they interleave with
+// other components' routines, including ones started after all of its earlier ones had ended.
+TEST_F(RoutineTest, StopAllReachesEveryLiveRoutineOfItsOwnerOnly) {
+    auto* a = scene->CreateObject("a")->AddComponent<Runner>();
+    auto* b = scene->CreateObject("b")->AddComponent<Runner>();
+    a->StartRoutine(a->Seconds(0.01f));  // ends first, leaving the later ones live
+    b->StartRoutine(b->EveryFrame());
+    a->StartRoutine(a->EveryFrame());
+    b->StartRoutine(b->EveryFrame());
+    Frames(2, 1.0f / 60);
+    a->StopAllRoutines();
+    EXPECT_EQ(scene->routines().count(), 2u) << "only b's two remain";
+
+    // a has none live now; the next ones it starts come after b's.
+    a->StartRoutine(a->EveryFrame());
+    a->StartRoutine(a->EveryFrame());
+    EXPECT_EQ(scene->routines().count(), 4u);
+    a->StopAllRoutines();
+    EXPECT_EQ(scene->routines().count(), 2u);
+    const size_t marks = a->marks.size();
+    Frames(2);
+    EXPECT_EQ(a->marks.size(), marks) << "nothing of a runs after the stop";
+    b->StopAllRoutines();
+    EXPECT_EQ(scene->routines().count(), 0u);
+}
+
 }  // namespace
