@@ -90,6 +90,13 @@ int StressDriver::liveEnemies() const {
     return g ? static_cast<int>(g->LiveEnemyCount()) : 0;
 }
 
+int StressDriver::pooledEnemies() const {
+    const Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    size_t n = 0;
+    for (const std::string& key : enemyKeys_) n += pool->ActiveCountOf(key);
+    return static_cast<int>(n);
+}
+
 bool StressDriver::Start(const StressCrowd& crowd, bool spread, uint32_t seed, std::string* error) {
     auto fail = [error](std::string why) {
         if (error) *error = std::move(why);
@@ -145,6 +152,9 @@ bool StressDriver::Start(const StressCrowd& crowd, bool spread, uint32_t seed, s
             enemyRecords_.push_back(GameManager::ScaledEnemyAttributes(*asset, 0));
             enemyAssets_.push_back(std::move(asset));
         }
+    for (const std::string& key : enemyTemplates_)
+        if (std::find(enemyKeys_.begin(), enemyKeys_.end(), key) == enemyKeys_.end())
+            enemyKeys_.push_back(key);
     if (crowd_.enemies > 0 && enemyAssets_.empty())
         return fail("no enemy attribute asset loads (see the errors above)");
     auto record = ResourceManager::Load<SkillData>(kBoltRecord);
@@ -210,7 +220,7 @@ void StressDriver::SpawnCoin() {
 
 int StressDriver::TopUp() {
     // Dead enemies come back elsewhere in the room; a spawn that fails is not retried this frame.
-    const int missing = std::max(0, crowd_.enemies - liveEnemies());
+    const int missing = std::max(0, crowd_.enemies - pooledEnemies());
     for (int n = 0; n < missing; ++n) SpawnEnemy();
     if (bolt_)
         for (int n = liveBullets(); n < crowd_.bullets; ++n) SpawnBullet();

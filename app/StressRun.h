@@ -58,6 +58,9 @@ public:
     // Where the crowd stands, for the report: "one room (…)" or "the whole floor (…)".
     const std::string& placeText() const { return placeText_; }
     int liveEnemies() const;
+    // The live enemies as their pools count them, without walking the enemy table: what the
+    // top-up goes by; the same as liveEnemies() while every enemy comes from the crowd's pools.
+    int pooledEnemies() const;
     int liveBullets() const { return CountActive(bulletNode_); }
     int liveCoins() const { return CountActive(coinNode_); }
     // Enemies put in since the start to replace the dead.
@@ -92,6 +95,8 @@ private:
     std::vector<std::string> crowdKeys_;
     // The template of each asset, as the pool's key (made once, not per spawn).
     std::vector<std::string> enemyTemplates_;
+    // The distinct keys of enemyTemplates_.
+    std::vector<std::string> enemyKeys_;
     std::shared_ptr<SkillData> bolt_;
     std::string boltKey_;
     std::string coinKey_ = "Coin";

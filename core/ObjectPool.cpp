@@ -151,6 +151,11 @@ size_t ObjectPool::CountOf(const std::string& key) const {
     return it == cache.end() ? 0 : it->second->objects.size();
 }
 
+size_t ObjectPool::ActiveCountOf(const std::string& key) const {
+    auto it = cache.find(key);
+    return it == cache.end() ? 0 : it->second->active;
+}
+
 std::vector<engine::SceneObject*> ObjectPool::ObjectsOf(const std::string& key) const {
     std::vector<engine::SceneObject*> out;
     auto it = cache.find(key);
@@ -163,7 +168,14 @@ std::vector<engine::SceneObject*> ObjectPool::ObjectsOf(const std::string& key) 
 void ObjectPool::OnActiveInHierarchyChanged(engine::SceneObject& object, bool active) {
     auto it = slots_.find(&object);
     if (it == slots_.end()) return;
-    const Slot& slot = it->second;
+    Slot& slot = it->second;
+    if (slot.active != active) {
+        slot.active = active;
+        if (active)
+            ++slot.list->active;
+        else
+            --slot.list->active;
+    }
     if (active)
         slot.list->free.erase(slot.index);
     else
@@ -203,9 +215,13 @@ ObjectPool::KeyList& ObjectPool::ListOf(const std::string& key) {
 void ObjectPool::Track(KeyList& list, engine::SceneObject& object) {
     const size_t index = list.objects.size();
     list.objects.emplace_back(&object);
-    slots_[&object] = {&list, index};
+    const bool active = object.activeInHierarchy();
+    slots_[&object] = {&list, index, active};
     object.SetActivationObserver(this);
-    if (!object.activeInHierarchy()) list.free.insert(index);
+    if (active)
+        ++list.active;
+    else
+        list.free.insert(index);
 }
 
 }  // namespace Common

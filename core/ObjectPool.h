@@ -55,6 +55,10 @@ public:
     engine::SceneObject* FirstActiveOf(const std::string& key) const;
     // How many objects the key holds (live or free).
     size_t CountOf(const std::string& key) const;
+    // How many objects of the key are active in the hierarchy, kept as the engine reports each
+    // change, so a crowd is counted without walking it. An object destroyed while active still
+    // counts until its key is cleared.
+    size_t ActiveCountOf(const std::string& key) const;
 
     // Objects ever made under the key (live ones), in creation order.
     std::vector<engine::SceneObject*> ObjectsOf(const std::string& key) const;
@@ -82,10 +86,14 @@ private:
         std::vector<engine::Weak<engine::SceneObject>> objects;
         // Indices into objects of the inactive ones; the smallest is the oldest free object.
         IndexSet free;
+        // Objects whose last reported state is active.
+        size_t active = 0;
     };
     struct Slot {
         KeyList* list = nullptr;
         size_t index = 0;
+        // The object's last reported state, so a repeated report counts once.
+        bool active = false;
     };
 
     KeyList& ListOf(const std::string& key);

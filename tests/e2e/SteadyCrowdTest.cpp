@@ -34,6 +34,26 @@ protected:
         engine::Log::SetLevel(level_);
     }
 
+    // The shipped scene with a crowd of 200 enemies, 200 bullets and 80 coins in the player's
+    // room; nullptr (with a failure) when it does not start.
+    StressDriver* StartCrowd() {
+        engine::Clock::FollowGameTime(engine::Clock::SeededStart(kSeed));
+        engine::Random::InitState(kSeed);
+        if (!engine::LoadSceneFile(*scene, "scenes/Main")) {
+            ADD_FAILURE() << "the scene does not load";
+            return nullptr;
+        }
+        scene->GetSystem<engine::ui::EventSystem>();
+        scene->GetSystem<engine::RenderSystem>().SetRenderer(&renderer_);
+        StressDriver& driver = scene->GetSystem<StressDriver>();
+        std::string error;
+        if (!driver.Start({200, 200, 80}, false, kSeed, &error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return &driver;
+    }
+
     engine::NullRenderer renderer_{1280, 720};
 
 private:
@@ -46,14 +66,9 @@ TEST_F(SteadyCrowdTest, AllocatesNothingPerObjectOnceThePoolsAreFilled) {
     // so the sanitizer sees each frame), and a crowd starts routines on every hit.
     GTEST_SKIP() << "routine frames are not reused in an address-sanitizer build";
 #endif
-    engine::Clock::FollowGameTime(engine::Clock::SeededStart(kSeed));
-    engine::Random::InitState(kSeed);
-    ASSERT_TRUE(engine::LoadSceneFile(*scene, "scenes/Main"));
-    scene->GetSystem<engine::ui::EventSystem>();
-    scene->GetSystem<engine::RenderSystem>().SetRenderer(&renderer_);
-    StressDriver& driver = scene->GetSystem<StressDriver>();
-    std::string error;
-    ASSERT_TRUE(driver.Start({200, 200, 80}, false, kSeed, &error)) << error;
+    StressDriver* started = StartCrowd();
+    ASSERT_NE(started, nullptr);
+    StressDriver& driver = *started;
     StressWarmUp(*loop, driver, kFrame);
     // The crowd's mix settles (melee enemies die faster than shooters) and every scratch list
     // reaches its size.
@@ -81,6 +96,25 @@ TEST_F(SteadyCrowdTest, AllocatesNothingPerObjectOnceThePoolsAreFilled) {
     EXPECT_EQ(driver.liveEnemies(), 200);
     EXPECT_GE(driver.liveBullets(), 200);
     EXPECT_EQ(driver.liveCoins(), 80);
+}
+
+// The top-up counts its enemies from the pools instead of walking the enemy table: through
+// deaths, dropped coins and respawns the two counts agree after every frame.
+TEST_F(SteadyCrowdTest, ThePoolsCountTheLiveEnemiesAsTheEnemyTableDoes) {
+    StressDriver* started = StartCrowd();
+    ASSERT_NE(started, nullptr);
+    StressDriver& driver = *started;
+    EXPECT_EQ(driver.pooledEnemies(), driver.liveEnemies());
+    StressWarmUp(*loop, driver, kFrame);
+    int mismatches = 0;
+    for (int i = 0; i < 600; ++i) {
+        loop->Tick(kFrame);
+        if (driver.pooledEnemies() != driver.liveEnemies() && ++mismatches <= 3)
+            ADD_FAILURE() << "frame " << i << ": the pools count " << driver.pooledEnemies()
+                          << " live enemies, the enemy table " << driver.liveEnemies();
+    }
+    EXPECT_GT(driver.respawned(), 20);
+    EXPECT_EQ(driver.liveEnemies(), 200);
 }
 
 }  // namespace

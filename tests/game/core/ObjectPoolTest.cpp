@@ -89,6 +89,40 @@ TEST_F(ObjectPoolTest, AnObjectUnderAnInactiveParentIsFreeAndBusyAgainWhenThePar
     (void)a;
 }
 
+// The active count follows every way an object comes and goes: made, collected, reused,
+// reserved, hidden with its parent (reported once however often the parent toggles), cleared.
+TEST_F(ObjectPoolTest, TheActiveCountFollowsEveryChange) {
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 0u);
+    auto* a = Make();
+    auto* b = Make();
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    pool->CollectObject(a);
+    pool->CollectObject(a);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 1u);
+    pool->Reserve("Box", 5);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 1u);
+    EXPECT_EQ(Make(), a);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    auto* holder = scene->CreateObject("holder");
+    b->transform().SetParent(&holder->transform());
+    holder->SetActive(false);
+    holder->SetActive(false);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 1u);
+    holder->SetActive(true);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    // An object collected under a hidden parent comes back only when taken again.
+    holder->SetActive(false);
+    pool->CollectObject(b);
+    holder->SetActive(true);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 1u);
+    size_t active = 0;
+    for (engine::SceneObject* o : pool->ObjectsOf("Box")) active += o->activeInHierarchy();
+    EXPECT_EQ(active, 1u);
+    pool->ClearAll();
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 0u);
+    EXPECT_EQ(pool->ActiveCountOf("Ghost"), 0u);
+}
+
 TEST_F(ObjectPoolTest, PlacesAtXYWithZeroZAndResets) {
     auto* a = Make({3, 4, 5}, {0, 0, 90});
     EXPECT_EQ(a->transform().parent(), battle);
