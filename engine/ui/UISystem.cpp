@@ -45,43 +45,6 @@ bool UISystem::layoutStale() const {
            builtHeight_ != Screen::height();
 }
 
-uint8_t UISystem::KindOf(const Component& c) {
-    const std::type_info* type = &typeid(c);
-    const size_t hash = reinterpret_cast<uintptr_t>(type) >> 4;
-    if (!kinds_.empty()) {
-        const size_t mask = kinds_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (kinds_[i].type == type) return kinds_[i].kind;
-            if (!kinds_[i].type) break;
-        }
-    }
-    uint8_t kind = kKnown;
-    if (dynamic_cast<const RectTransform*>(&c)) kind |= kRect;
-    if (dynamic_cast<const CanvasGroup*>(&c)) kind |= kGroup;
-    if (dynamic_cast<const Graphic*>(&c)) kind |= kGraphic;
-    if (dynamic_cast<const CanvasScaler*>(&c)) kind |= kScaler;
-    // Kept at most half full, so a probe always meets an empty slot.
-    if (2 * (kindCount_ + 1) > kinds_.size()) {
-        std::vector<KindSlot> old(kinds_.size() ? kinds_.size() * 2 : 64);
-        old.swap(kinds_);
-        kindCount_ = 0;
-        for (const KindSlot& k : old)
-            if (k.type) {
-                const size_t mask = kinds_.size() - 1;
-                size_t i = (reinterpret_cast<uintptr_t>(k.type) >> 4) & mask;
-                while (kinds_[i].type) i = (i + 1) & mask;
-                kinds_[i] = k;
-                ++kindCount_;
-            }
-    }
-    const size_t mask = kinds_.size() - 1;
-    size_t i = hash & mask;
-    while (kinds_[i].type) i = (i + 1) & mask;
-    kinds_[i] = {type, kind};
-    ++kindCount_;
-    return kind;
-}
-
 void UISystem::FindParts(const SceneObject& o, Parts& parts) {
     scratch_.clear();
     // The same answers as GetComponent / GetComponents: the first live one of each in
@@ -89,11 +52,11 @@ void UISystem::FindParts(const SceneObject& o, Parts& parts) {
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (c->destroyPending()) continue;
-        const uint8_t kind = KindOf(*c);
-        if ((kind & kRect) && !parts.rect) parts.rect = static_cast<RectTransform*>(c);
-        if ((kind & kGroup) && !parts.group) parts.group = static_cast<CanvasGroup*>(c);
-        if ((kind & kScaler) && !parts.scaler) parts.scaler = static_cast<const CanvasScaler*>(c);
-        if ((kind & kGraphic) && c->enabled()) scratch_.push_back(static_cast<Graphic*>(c));
+        if (!parts.rect) parts.rect = c->As<RectTransform>();
+        if (!parts.group) parts.group = c->As<CanvasGroup>();
+        if (!parts.scaler) parts.scaler = c->As<CanvasScaler>();
+        if (c->enabled())
+            if (Graphic* g = c->As<Graphic>()) scratch_.push_back(g);
     }
 }
 

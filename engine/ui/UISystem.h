@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -60,14 +59,6 @@ private:
         CanvasGroup* group = nullptr;
         const CanvasScaler* scaler = nullptr;
     };
-    // What a component type is to the UI, as bits; worked out once per type, so finding the
-    // parts of a node costs no cast per component.
-    enum Kind : uint8_t { kRect = 1, kGroup = 2, kGraphic = 4, kScaler = 8, kKnown = 16 };
-    struct KindSlot {
-        const std::type_info* type = nullptr;
-        uint8_t kind = 0;
-    };
-    uint8_t KindOf(const Component& c);
     // Fills `parts` and appends the object's enabled graphics to scratch_.
     void FindParts(const SceneObject& o, Parts& parts);
     void Collect(Canvas& canvas);
@@ -83,9 +74,6 @@ private:
     // Objects holding an enabled canvas, sorted (rebuilt each layout).
     std::vector<const SceneObject*> holders_;
     std::vector<Quad> quads_;
-    // Open addressing by type_info address; a power of two in size.
-    std::vector<KindSlot> kinds_;
-    size_t kindCount_ = 0;
     bool drawnLayout_ = false;
     bool canvasesChanged_ = true;
     int builtWidth_ = 0, builtHeight_ = 0;
