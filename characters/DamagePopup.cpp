@@ -62,10 +62,7 @@ void DamagePopup::ShowDamage(float damageAmount) {
 
 void DamagePopup::MoveAndFade() {
     engine::ui::Text* label = damageText;
-    engine::Tweens::Float(
-        *label, [label] { return label->color.a; }, [label](float a) { label->color.a = a; }, 0,
-        duration)
-        .SetEase(engine::Ease::InExpo);
+    engine::Tweens::Float(*label, label->color.a, 0, duration).SetEase(engine::Ease::InExpo);
     engine::SceneObject* self = &sceneObject();
     engine::Tweens::MoveY(transform(), transform().position().y + moveYDistance, duration)
         .SetEase(engine::Ease::OutQuad)

@@ -261,9 +261,9 @@ void Player::ShowPopup(float amount) {
     engine::Tweens::MoveY(go->transform(), go->transform().position().y + 1, 0.5f);
     engine::ui::CanvasGroup* group = go->GetComponentInChildren<engine::ui::CanvasGroup>(true);
     if (!group) return;
-    engine::Tweens::Float(
-        *group, [group] { return group->alpha; }, [group](float v) { group->alpha = v; }, 0, 0.5f)
-        .OnComplete([go] { Common::ObjectPool::Instance()->CollectObject(go); });
+    engine::Tweens::Float(*group, group->alpha, 0, 0.5f).OnComplete([go] {
+        Common::ObjectPool::Instance()->CollectObject(go);
+    });
 }
 
 int Player::ID() const {

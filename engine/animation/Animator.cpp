@@ -18,6 +18,8 @@ ENGINE_REGISTER_COMPONENT(Animator, "Animator");
 namespace {
 // Upper bound on event passes in one advance, so a huge step cannot stall the frame.
 constexpr int kMaxEventPasses = 1000;
+// How many animators ahead of the one advancing the walk fetches.
+constexpr size_t kFetchAhead = 8;
 const std::vector<AnimatorControllerParameter> kNoParameters;
 const int kHorizontal = Animator::StringToHash("Horizontal");
 const int kVertical = Animator::StringToHash("Vertical");
@@ -42,6 +44,9 @@ void Animator::ResetParameters() {
     values_.clear();
     warned_.clear();
     clip_ = nullptr;
+    directionX_ = directionY_ = 0;
+    shownOn_ = nullptr;
+    shownSlot_ = nullptr;
     if (!controller) return;
     for (const AnimatorControllerParameter& p : controller->parameters) {
         Value v;
@@ -54,6 +59,10 @@ void Animator::ResetParameters() {
         else
             values_.emplace_back(id, v);
     }
+    const Value* h = FindValue(kHorizontal);
+    const Value* v = FindValue(kVertical);
+    directionX_ = h ? h->value : 0.0f;
+    directionY_ = v ? v->value : 0.0f;
     if (!controller->defaultState.empty()) Play(controller->defaultState);
 }
 
@@ -78,6 +87,9 @@ void Animator::Play(const std::string& stateName, float normalizedTime) {
     time_ = static_cast<double>(start) * clip->length();
     fresh_ = true;
     ++playCount_;
+    showUntil_ = 0;
+    shownOn_ = nullptr;
+    shownSlot_ = nullptr;
     ShowFrame();
 }
 
@@ -122,16 +134,26 @@ Animator::Value* Animator::FindValue(int id, AnimatorControllerParameterType typ
     return nullptr;
 }
 
+void Animator::MirrorDirection(int id, float value) {
+    if (id == kHorizontal) directionX_ = value;
+    if (id == kVertical) directionY_ = value;
+}
+
 void Animator::SetFloat(int id, float value) {
-    if (Value* v = FindValue(id, AnimatorControllerParameterType::Float, "float")) v->value = value;
+    if (Value* v = FindValue(id, AnimatorControllerParameterType::Float, "float")) {
+        v->value = value;
+        MirrorDirection(id, value);
+    }
 }
 float Animator::GetFloat(int id) const {
     const Value* v = FindValue(id);
     return v && v->type == AnimatorControllerParameterType::Float ? v->value : 0.0f;
 }
 void Animator::SetBool(int id, bool value) {
-    if (Value* v = FindValue(id, AnimatorControllerParameterType::Bool, "bool"))
+    if (Value* v = FindValue(id, AnimatorControllerParameterType::Bool, "bool")) {
         v->value = value ? 1.0f : 0.0f;
+        MirrorDirection(id, v->value);
+    }
 }
 bool Animator::GetBool(int id) const {
     const Value* v = FindValue(id);
@@ -142,22 +164,58 @@ void Animator::ShowFrame() {
     if (clip_) ShowFrame(clip_->length());
 }
 
+void Animator::PrefetchOwn() const {
+    // From the component's flags to the renderer handle, the last field an advance reads.
+    const char* from = reinterpret_cast<const char*>(this);
+    const char* to = reinterpret_cast<const char*>(&sprite_ + 1);
+    for (; from < to; from += 64) __builtin_prefetch(from);
+    __builtin_prefetch(to - 1);
+}
+
+void Animator::PrefetchNeighbours() const {
+    if (const detail::Life* life = sprite_.token().get()) __builtin_prefetch(life);
+    if (shownSlot_) __builtin_prefetch(shownSlot_);
+}
+
+bool Animator::FrameStays() {
+    if (!shownOn_ || !(time_ < showUntil_) || sprite_.get() != shownOn_ ||
+        shownOn_->sprite.get() != shownSprite_)
+        return false;
+    return &clip_->FramesFor({directionX_, directionY_}, directionSet_) == shownFrames_;
+}
+
 void Animator::ShowFrame(double clipLength) {
     // A handler may have taken the controller away.
     if (!clip_) return;
+    if (FrameStays()) return;
     if (!sprite_) sprite_ = GetComponent<SpriteRenderer>();
     SpriteRenderer* renderer = sprite_.get();
     if (!renderer) return;
-    const Value* h = FindValue(kHorizontal);
-    const Value* v = FindValue(kVertical);
-    const Vec2 direction{h ? h->value : 0.0f, v ? v->value : 0.0f};
-    const auto& frames = clip_->FramesFor(direction, directionSet_);
+    const auto& frames = clip_->FramesFor({directionX_, directionY_}, directionSet_);
     if (frames.empty()) return;
+    const float at = ClipTimeAt(clipLength);
+    const size_t last = frames.size() - 1;
     const auto index =
-        static_cast<size_t>(std::max(0.0f, std::floor(ClipTimeAt(clipLength) * clip_->frameRate)));
-    const std::shared_ptr<Sprite>& frame = frames[std::min(index, frames.size() - 1)];
-    // Most frames show the sprite already there; the copy would only bump its count.
+        std::min(static_cast<size_t>(std::max(0.0f, std::floor(at * clip_->frameRate))), last);
+    const std::shared_ptr<Sprite>& frame = frames[index];
+    // Most advances land on the frame shown already; the copy would only bump its count.
     if (renderer->sprite != frame) renderer->sprite = frame;
+    shownOn_ = renderer;
+    shownSlot_ = &renderer->sprite;
+    shownSprite_ = frame.get();
+    shownFrames_ = &frames;
+    // The frame changes at the next frame boundary or at the end of the loop, whichever comes
+    // first. The bound stops short of it by more than the float rounding of the frame pick,
+    // so an advance before it would pick this frame again; near it the pick is worked out.
+    if (!(clipLength > 0) || (!clip_->loop && time_ >= clipLength)) {
+        showUntil_ = std::numeric_limits<double>::infinity();
+        return;
+    }
+    const double inClip = clip_->loop ? std::fmod(time_, clipLength) : time_;
+    const double frameEnd =
+        index < last ? static_cast<double>(index + 1) / clip_->frameRate : clipLength;
+    const double until = time_ - inClip + std::min(frameEnd, clipLength);
+    showUntil_ = until - (1e-6 * clipLength + 1e-9 * std::abs(until));
 }
 
 void Animator::Advance(float seconds) {
@@ -261,8 +319,14 @@ void AnimatorSystem::OnAnimate() {
     scratch_.clear();
     for (const Slot& s : slots_)
         if (s.animator) scratch_.push_back(s.animator);
-    for (Animator* a : scratch_) {
-        // Destroys wait for the end of the frame, so the pointer is still good here.
+    // The animators lie all over the heap and each advance reads a few lines of one, then
+    // its renderer: fetching those of later animators ahead lets the waits overlap.
+    const size_t count = scratch_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) scratch_[i + kFetchAhead]->PrefetchOwn();
+        // Destroys wait for the end of the frame, so the pointers are still good here.
+        if (i + kFetchAhead / 2 < count) scratch_[i + kFetchAhead / 2]->PrefetchNeighbours();
+        Animator* a = scratch_[i];
         if (!a->isActiveAndEnabled()) continue;
         Guard("Animator", [&] { a->Advance(dt); });
     }

@@ -79,6 +79,7 @@ public:
     static void Reflect(Fields<Animator>& f);
 
 private:
+    friend class AnimatorSystem;
     struct Value {
         AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
         float value = 0;
@@ -90,23 +91,45 @@ private:
     void ShowFrame();
     // With the current clip's length, worked out once per advance.
     void ShowFrame(double clipLength);
+    // Whether the frame on show stays the frame due at the current time.
+    bool FrameStays();
+    // Asks the memory for the fields an advance reads.
+    void PrefetchOwn() const;
+    // Asks the memory for what the next advance reads of this animator's neighbours (its
+    // renderer's life and sprite), once this animator's own fields are at hand.
+    void PrefetchNeighbours() const;
+    // Keeps the direction values in step after a parameter write.
+    void MirrorDirection(int id, float value);
     float ClipTimeAt(double clipLength) const;
     void FireEvents(double from, double to, bool includeFrom, double clipLength);
     void Dispatch(const AnimationEvent& e);
 
+    // What every advance reads sits together, right after the public fields.
     const AnimatorController* appliedController_ = nullptr;
     const AnimationClip* clip_ = nullptr;
     double time_ = 0;    // seconds since the clip started, unwrapped
     bool fresh_ = true;  // no advance since Play: an event at the start time is due
-    uint64_t playCount_ = 0;
     int directionSet_ = 0;
+    uint64_t playCount_ = 0;
+    // The "Horizontal" and "Vertical" values, kept beside the clip state so that picking the
+    // frame set needs no parameter lookup.
+    float directionX_ = 0, directionY_ = 0;
+    // What was last put on the renderer, and the clip time up to which the same frame stays:
+    // advances before it show nothing new unless the frame set or the renderer changed.
+    double showUntil_ = 0;
+    const std::vector<std::shared_ptr<Sprite>>* shownFrames_ = nullptr;
+    const Sprite* shownSprite_ = nullptr;
+    SpriteRenderer* shownOn_ = nullptr;
+    // The renderer's sprite field, to be fetched ahead without touching a renderer that may
+    // be gone.
+    const std::shared_ptr<Sprite>* shownSlot_ = nullptr;
+    Weak<SpriteRenderer> sprite_;
     // By parameter id; a controller has a handful, and a flat list refills without allocating
     // when a pooled character gets its controller again.
     std::vector<std::pair<int, Value>> values_;
     std::unordered_set<int> warned_;
     std::unordered_set<std::string> unhandled_;
     std::vector<AnimationEventReceiver*> receivers_;
-    Weak<SpriteRenderer> sprite_;
 };
 
 }  // namespace engine

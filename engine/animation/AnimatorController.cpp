@@ -15,7 +15,8 @@ std::unordered_map<std::string, std::shared_ptr<AnimatorController>>& Cache() {
     return cache;
 }
 
-void ResolveFrames(const std::vector<std::string>& paths, std::vector<std::shared_ptr<Sprite>>& out, ReadContext& ctx) {
+void ResolveFrames(const std::vector<std::string>& paths, std::vector<std::shared_ptr<Sprite>>& out,
+                   ReadContext& ctx) {
     out.clear();
     for (size_t i = 0; i < paths.size(); ++i) {
         ReadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
@@ -44,7 +45,8 @@ void CheckClip(AnimationClip& clip, ReadContext& ctx) {
         const AnimationEvent& e = clip.events[i];
         if (!(e.time >= 0)) ctx.Error(".time: must not be negative");
         // Past the end an event would fire in some loops and not in others, by frame timing.
-        else if (e.time > clip.length() + kEventTimeSlack) ctx.Error(".time: after the end of the clip");
+        else if (e.time > clip.length() + kEventTimeSlack)
+            ctx.Error(".time: after the end of the clip");
         if (e.handler.empty()) ctx.Error(".handler: an event needs a handler name");
     }
 }
@@ -58,16 +60,15 @@ float AnimationClip::length() const {
     return static_cast<float>(count) / frameRate;
 }
 
-const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direction, int& lastSet) const {
+const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direction,
+                                                                     int& lastSet) const {
     if (directions.empty()) return sprites;
     const float len = glm::length(direction);
     if (len > 1e-5f) {
         const Vec2 d = direction / len;
         float best = -2;
         for (size_t i = 0; i < directions.size(); ++i) {
-            const Vec2 v = directions[i].direction;
-            const float l = glm::length(v);
-            const float dot = l > 1e-5f ? glm::dot(d, v / l) : -1.5f;
+            const float dot = directions[i].DotWith(d);
             if (dot > best) {
                 best = dot;
                 lastSet = static_cast<int>(i);
@@ -79,13 +80,27 @@ const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direct
     return set.empty() ? sprites : set;
 }
 
+float DirectionalFrames::DotWith(Vec2 unitDirection) const {
+    // Every character facing this way asks each frame; the set's own unit is worked out once
+    // per direction it is given.
+    if (direction != unitOf_) {
+        unitOf_ = direction;
+        const float l = glm::length(direction);
+        unitZero_ = !(l > 1e-5f);
+        if (!unitZero_) unit_ = direction / l;
+    }
+    return unitZero_ ? -1.5f : glm::dot(unitDirection, unit_);
+}
+
 const AnimationClip* AnimatorController::FindClip(const std::string& name) const {
     for (const AnimationClip& c : animationClips)
         if (c.name == name) return &c;
     return nullptr;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& j, const std::string& path, ReadContext& ctx) {
+std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& j,
+                                                              const std::string& path,
+                                                              ReadContext& ctx) {
     if (!j.is_object()) {
         ctx.Error("a controller is a JSON object");
         return nullptr;
@@ -98,8 +113,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& j, con
     for (size_t i = 0; i < c->parameters.size(); ++i) {
         ReadContext::Scope s(ctx, "parameters[" + std::to_string(i) + "]");
         AnimatorControllerParameter& p = c->parameters[i];
-        if (p.name.empty()) ctx.Error(".name: a parameter needs a name");
-        else if (!names.insert(p.name).second) ctx.Error(".name: \"" + p.name + "\" is given twice");
+        if (p.name.empty())
+            ctx.Error(".name: a parameter needs a name");
+        else if (!names.insert(p.name).second)
+            ctx.Error(".name: \"" + p.name + "\" is given twice");
         p.nameHash = Animator::StringToHash(p.name);
     }
     names.clear();
@@ -109,14 +126,16 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& j, con
         if (!c->animationClips[i].name.empty() && !names.insert(c->animationClips[i].name).second)
             ctx.Error(".name: \"" + c->animationClips[i].name + "\" is given twice");
     }
-    if (c->defaultState.empty() && !c->animationClips.empty()) c->defaultState = c->animationClips.front().name;
+    if (c->defaultState.empty() && !c->animationClips.empty())
+        c->defaultState = c->animationClips.front().name;
     if (!c->defaultState.empty() && !c->FindClip(c->defaultState))
         ctx.Error("defaultState: no clip is named \"" + c->defaultState + "\"");
     if (!ctx.ok()) return nullptr;
     return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path, ReadContext& ctx) {
+std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path,
+                                                             ReadContext& ctx) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     const std::string file = Paths::Join(Paths::Resources(), path + ".controller.json");
@@ -141,7 +160,9 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
     return c;
 }
 
-void AnimatorController::ClearCache() { Cache().clear(); }
+void AnimatorController::ClearCache() {
+    Cache().clear();
+}
 
 void AnimatorControllerParameter::Reflect(Fields<AnimatorControllerParameter>& f) {
     f.Field("name", &AnimatorControllerParameter::name)

@@ -40,7 +40,17 @@ struct DirectionalFrames {
     std::vector<std::string> frames;
     std::vector<std::shared_ptr<Sprite>> sprites;  // resolved from `frames` at load
 
+    // How closely a unit vector points along `direction` (-1.5 for a zero `direction`); the
+    // unit of `direction` is kept until `direction` changes.
+    float DotWith(Vec2 unitDirection) const;
+
     static void Reflect(Fields<DirectionalFrames>& f);
+
+private:
+    // A zero vector's unit is none.
+    mutable Vec2 unitOf_{0, 0};
+    mutable Vec2 unit_{0, 0};
+    mutable bool unitZero_ = true;
 };
 
 // A sequence of sprite frames at a frame rate, looping or holding its last frame, with events.
@@ -82,7 +92,8 @@ public:
 
     // Reads and checks a controller (fields, parameter names, frame paths, event times);
     // none, with every error in ctx, when anything is wrong.
-    static std::shared_ptr<AnimatorController> Parse(const Json& j, const std::string& path, ReadContext& ctx);
+    static std::shared_ptr<AnimatorController> Parse(const Json& j, const std::string& path,
+                                                     ReadContext& ctx);
     // Loads once per path; none, with the errors in ctx, when the file is missing or wrong.
     static std::shared_ptr<AnimatorController> Load(const std::string& path, ReadContext& ctx);
     static void ClearCache();

@@ -10,6 +10,10 @@
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
+namespace {
+// How many tweens ahead of the one stepping the step fetches their targets.
+constexpr size_t kFetchAhead = 8;
+}  // namespace
 
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -32,7 +36,8 @@ TweenHandle& TweenHandle::SetEase(Ease ease) {
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
     if (system_)
-        if (auto* e = system_->Find(id_)) e->onComplete = std::move(callback);
+        if (auto* e = system_->Find(id_))
+            system_->details_[e->detail].onComplete = std::move(callback);
     return *this;
 }
 
@@ -42,10 +47,12 @@ void TweenHandle::Kill(bool complete) {
     const bool outermost = system_->stepping_ == 0;
     ++system_->stepping_;
     auto* e = system_->Find(id_);
-    if (e) system_->Finish(*e, complete);
+    const bool found = e != nullptr;
+    const uint32_t detail = found ? e->detail : TweenSystem::kNone;
+    if (found) system_->Finish(static_cast<size_t>(e - system_->entries_.data()), complete);
     --system_->stepping_;
-    // The entry leaves the list at the next step; what it holds goes now.
-    if (e && outermost) TweenSystem::Release(*e);
+    // The entry leaves the list later; what it holds goes now, or once the step is over.
+    if (found) system_->ReleaseWhenFree(detail, outermost);
 }
 
 bool TweenHandle::IsActive() const {
@@ -54,55 +61,68 @@ bool TweenHandle::IsActive() const {
 
 TweenSystem::Entry* TweenSystem::Find(uint64_t id) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                               [](const Entry* e, uint64_t v) { return e->id < v; });
-    if (it == entries_.end() || (*it)->id != id || (*it)->done) return nullptr;
-    return *it;
+                               [](const Entry& e, uint64_t v) { return e.id < v; });
+    if (it == entries_.end() || it->id != id || it->done) return nullptr;
+    return &*it;
 }
 
-TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* target, float duration,
+TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* owner, float duration,
                                        Kind kind) {
-    if (free_.empty()) {
-        // Each block doubles the room, up to a cap, so a few blocks hold any crowd.
-        const size_t size = std::clamp<size_t>(entries_.size(), 16, 1024);
-        blocks_.push_back(std::make_unique<Entry[]>(size));
-        Entry* block = blocks_.back().get();
-        // Handed out from the front of the block first.
-        for (size_t i = size; i-- > 0;) free_.push_back(&block[i]);
+    uint32_t d;
+    if (freeDetails_.empty()) {
+        d = static_cast<uint32_t>(details_.size());
+        details_.emplace_back();
+    } else {
+        d = freeDetails_.back();
+        freeDetails_.pop_back();
     }
-    Entry* e = free_.back();
-    free_.pop_back();
-    e->id = nextId_++;
-    e->target = target;
-    if (lifeOwner) e->life = lifeOwner->LifeToken();
-    e->duration = std::max(0.0f, duration);
-    e->kind = kind;
+    Detail& detail = details_[d];
+    detail.owner = owner;
+    detail.entry = static_cast<uint32_t>(entries_.size());
+    Entry& e = entries_.emplace_back();
+    e.id = nextId_++;
+    e.detail = d;
+    if (lifeOwner) {
+        detail.life = lifeOwner->LifeToken();
+        e.life = detail.life.get();
+    }
+    e.duration = std::max(0.0f, duration);
+    e.kind = kind;
     ++active_;
-    byTarget_.Link(*e);
-    entries_.push_back(e);
-    return *e;
+    byTarget_.Link(details_, d);
+    return e;
 }
 
-void TweenSystem::Apply(Entry& e, float k) {
+void TweenSystem::Apply(const Entry& e, float k) {
     switch (e.kind) {
         case Kind::MoveY: {
-            Vec3 p = e.transform->position();
+            auto* transform = static_cast<Transform*>(e.target);
+            Vec3 p = transform->position();
             p.y = e.from + (e.to - e.from) * k;
-            e.transform->SetPosition(p);
+            transform->SetPosition(p);
             return;
         }
-        case Kind::Color:
-            e.renderer->color = Lerp(e.fromColor, e.toColor, k);
+        case Kind::Color: {
+            const Detail& d = details_[e.detail];
+            static_cast<SpriteRenderer*>(e.target)->color = Lerp(d.fromColor, d.toColor, k);
             return;
-        case Kind::Float:
-            if (e.set) e.set(e.from + (e.to - e.from) * k);
+        }
+        case Kind::Value:
+            *static_cast<float*>(e.target) = e.from + (e.to - e.from) * k;
             return;
+        case Kind::Float: {
+            // The setter stays in its slot while it runs, whatever it starts.
+            const auto& set = details_[e.detail].set;
+            if (set) set(e.from + (e.to - e.from) * k);
+            return;
+        }
     }
 }
 
 TweenHandle TweenSystem::MoveY(Transform& target, float endY, float duration) {
     const float from = target.position().y;
     Entry& e = Start(&target.sceneObject(), &target, duration, Kind::MoveY);
-    e.transform = &target;
+    e.target = &target;
     e.from = from;
     e.to = endY;
     return {this, e.id};
@@ -111,9 +131,10 @@ TweenHandle TweenSystem::MoveY(Transform& target, float endY, float duration) {
 TweenHandle TweenSystem::Color(SpriteRenderer& target, const engine::Color& end, float duration) {
     const engine::Color from = target.color;
     Entry& e = Start(&target, &target, duration, Kind::Color);
-    e.renderer = &target;
-    e.fromColor = from;
-    e.toColor = end;
+    e.target = &target;
+    Detail& d = details_[e.detail];
+    d.fromColor = from;
+    d.toColor = end;
     return {this, e.id};
 }
 
@@ -121,7 +142,16 @@ TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get,
                                std::function<void(float)> set, float end, float duration) {
     const float from = get ? get() : 0.0f;
     Entry& e = Start(owner, owner, duration, Kind::Float);
-    e.set = std::move(set);
+    details_[e.detail].set = std::move(set);
+    e.from = from;
+    e.to = end;
+    return {this, e.id};
+}
+
+TweenHandle TweenSystem::Float(const Object& owner, float& value, float end, float duration) {
+    const float from = value;
+    Entry& e = Start(&owner, &owner, duration, Kind::Value);
+    e.target = &value;
     e.from = from;
     e.to = end;
     return {this, e.id};
@@ -137,10 +167,11 @@ int TweenSystem::Kill(const void* target, bool complete) {
     ++stepping_;
     // Each finish unlinks the entry, so the chain's first is always the next one to end.
     while (const TargetIndex::Chain* chain = byTarget_.Find(target)) {
-        Entry& e = *chain->first;
-        if (e.id > last) break;
-        Finish(e, complete);
-        if (outermost) Release(e);
+        const uint32_t d = chain->first;
+        const size_t index = details_[d].entry;
+        if (entries_[index].id > last) break;
+        Finish(index, complete);
+        ReleaseWhenFree(d, outermost);
         ++n;
     }
     --stepping_;
@@ -150,23 +181,35 @@ int TweenSystem::Kill(const void* target, bool complete) {
 void TweenSystem::MarkDone(Entry& e) {
     e.done = true;
     --active_;
-    byTarget_.Unlink(e);
+    byTarget_.Unlink(details_, e.detail);
 }
 
-void TweenSystem::Release(Entry& e) {
-    e.set = nullptr;
-    e.onComplete = nullptr;
-    e.life.reset();
+void TweenSystem::ReleaseWhenFree(uint32_t detail, bool now) {
+    if (now)
+        Release(detail);
+    else
+        pendingRelease_.push_back(detail);
 }
 
-void TweenSystem::Finish(Entry& e, bool complete) {
+void TweenSystem::Release(uint32_t detail) {
+    Detail& d = details_[detail];
+    d.set = nullptr;
+    d.onComplete = nullptr;
+    d.life.reset();
+}
+
+void TweenSystem::Finish(size_t index, bool complete) {
+    Entry& e = entries_[index];
     if (e.done) return;
     MarkDone(e);
     // A destroyed target stops silently, as it does while stepping.
     if (!complete || (e.life && !e.life->alive)) return;
-    Guard("tween", [&] { Apply(e, 1.0f); });
-    if (e.onComplete) {
-        auto callback = std::move(e.onComplete);
+    const uint32_t detail = e.detail;
+    // A setter may start tweens, which may move the entries; the copy stays good.
+    const Entry end = e;
+    Guard("tween", [&] { Apply(end, 1.0f); });
+    if (details_[detail].onComplete) {
+        auto callback = std::move(details_[detail].onComplete);
         Guard("tween completion", [&] { callback(); });
     }
 }
@@ -177,36 +220,61 @@ void TweenSystem::OnTweens() {
     // Tweens started by a callback begin on the next frame.
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-        Entry& e = *entries_[i];
+        // Each tween reads its target's life and writes its target, far apart in memory:
+        // asking for those of a later tween early lets the waits overlap.
+        if (i + kFetchAhead < count) {
+            const Entry& later = entries_[i + kFetchAhead];
+            __builtin_prefetch(later.life);
+            __builtin_prefetch(later.target);
+        }
+        Entry& e = entries_[i];
         if (e.done) continue;
         if (e.life && !e.life->alive) {
             MarkDone(e);
+            Release(e.detail);
             continue;
         }
         e.elapsed += dt;
         if (e.elapsed >= e.duration) {
-            Finish(e, true);
+            const uint32_t detail = e.detail;
+            Finish(i, true);
+            // Nothing of it runs any more: its callbacks and target go now, not when its slot
+            // is reused.
+            Release(detail);
             continue;
         }
         const float k = Evaluate(e.ease, e.elapsed / e.duration);
-        Guard("tween", [&] { Apply(e, k); });
+        // Typed tweens cannot throw; only a setter of the caller's needs the guard.
+        if (e.kind == Kind::Value)
+            *static_cast<float*>(e.target) = e.from + (e.to - e.from) * k;
+        else
+            Guard("tween", [&] { Apply(e, k); });
     }
     --stepping_;
+    for (uint32_t d : pendingRelease_) Release(d);
+    pendingRelease_.clear();
     Sweep();
 }
 
 void TweenSystem::Sweep() {
-    if (stepping_ > 0 || entries_.size() == active_) return;
+    // Steps pass over done entries cheaply; closing the gaps waits until they are as many as
+    // the live ones, so a crowd of tweens ending a few at a time is not moved every frame.
+    const size_t done = entries_.size() - active_;
+    if (stepping_ > 0 || done == 0 || done < active_) return;
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!entries_[i]->done) {
-            if (kept != i) entries_[kept] = entries_[i];
+        if (!entries_[i].done) {
+            if (kept != i) {
+                entries_[kept] = entries_[i];
+                details_[entries_[kept].detail].entry = static_cast<uint32_t>(kept);
+            }
             ++kept;
             continue;
         }
         // Its callbacks and target go now, as they did when the entry was destroyed.
-        *entries_[i] = Entry();
-        free_.push_back(entries_[i]);
+        const uint32_t d = entries_[i].detail;
+        details_[d] = Detail();
+        freeDetails_.push_back(d);
     }
     entries_.resize(kept);
 }
@@ -239,34 +307,36 @@ void TweenSystem::TargetIndex::Grow() {
     }
 }
 
-void TweenSystem::TargetIndex::Link(Entry& e) {
-    if (!e.target) return;
-    if (Chain* c = Find(e.target)) {
+void TweenSystem::TargetIndex::Link(std::deque<Detail>& details, uint32_t d) {
+    Detail& e = details[d];
+    if (!e.owner) return;
+    if (Chain* c = Find(e.owner)) {
         e.prevOfTarget = c->last;
-        c->last->nextOfTarget = &e;
-        c->last = &e;
+        details[c->last].nextOfTarget = d;
+        c->last = d;
         return;
     }
     if ((used_ + 1) * 2 > slots_.size()) Grow();
-    size_t i = SlotOf(e.target);
+    size_t i = SlotOf(e.owner);
     while (slots_[i].target) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = {e.target, &e, &e};
+    slots_[i] = {e.owner, d, d};
     ++used_;
 }
 
-void TweenSystem::TargetIndex::Unlink(Entry& e) {
-    Chain* c = e.target ? Find(e.target) : nullptr;
+void TweenSystem::TargetIndex::Unlink(std::deque<Detail>& details, uint32_t d) {
+    Detail& e = details[d];
+    Chain* c = e.owner ? Find(e.owner) : nullptr;
     if (!c) return;
-    if (e.prevOfTarget)
-        e.prevOfTarget->nextOfTarget = e.nextOfTarget;
+    if (e.prevOfTarget != kNone)
+        details[e.prevOfTarget].nextOfTarget = e.nextOfTarget;
     else
         c->first = e.nextOfTarget;
-    if (e.nextOfTarget)
-        e.nextOfTarget->prevOfTarget = e.prevOfTarget;
+    if (e.nextOfTarget != kNone)
+        details[e.nextOfTarget].prevOfTarget = e.prevOfTarget;
     else
         c->last = e.prevOfTarget;
-    e.prevOfTarget = e.nextOfTarget = nullptr;
-    if (!c->first) EraseAt(static_cast<size_t>(c - slots_.data()));
+    e.prevOfTarget = e.nextOfTarget = kNone;
+    if (c->first == kNone) EraseAt(static_cast<size_t>(c - slots_.data()));
 }
 
 // Backward-shift deletion: later members of the probe run move up so lookups stop at no gap.
@@ -296,6 +366,9 @@ TweenHandle Float(Component& owner, std::function<float()> get, std::function<vo
                   float end, float duration) {
     return owner.sceneObject().scene().GetSystem<TweenSystem>().Float(
         &owner, std::move(get), std::move(set), end, duration);
+}
+TweenHandle Float(Component& owner, float& value, float end, float duration) {
+    return owner.sceneObject().scene().GetSystem<TweenSystem>().Float(owner, value, end, duration);
 }
 int Kill(Transform& target, bool complete) {
     auto* s = target.sceneObject().scene().FindSystem<TweenSystem>();

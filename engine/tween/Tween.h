@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     // Kill(target) to an object.
     TweenHandle Float(const Object* owner, std::function<float()> get,
                       std::function<void(float)> set, float end, float duration);
+    // A float that lives inside `owner` (an alpha, say), written in place each step.
+    TweenHandle Float(const Object& owner, float& value, float end, float duration);
 
     // Stops every tween of an object (the transform, renderer or owner given at the start).
     // Returns how many.
@@ -66,38 +69,46 @@ private:
     friend class TweenHandle;
     // What a tween moves; the built-in kinds need no callback, so starting one allocates
     // nothing.
-    enum class Kind { MoveY, Color, Float };
-    // What each step reads comes first, within one cache line.
+    enum class Kind : uint8_t { MoveY, Color, Float, Value };
+    // What each step reads, packed in creation order so a step over many tweens walks one
+    // array: the kind says what `target` is (the transform, renderer, float or nothing).
     struct Entry {
         uint64_t id = 0;
-        std::shared_ptr<detail::Life> life;  // the target object's; null for none
+        detail::Life* life = nullptr;  // the target object's (held by its Detail); null for none
+        void* target = nullptr;
         float duration = 0, elapsed = 0;
         float from = 0, to = 0;
+        uint32_t detail = 0;  // its slot in details_
         Ease ease = Ease::OutQuad;
         Kind kind = Kind::Float;
         bool done = false;
-        Transform* transform = nullptr;
-        SpriteRenderer* renderer = nullptr;
-        const void* target = nullptr;
+    };
+    static constexpr uint32_t kNone = 0xffffffffu;
+    // What only starting, finishing and killing read; these slots never move, so a callback
+    // running from one stays put while tweens it starts take others.
+    struct Detail {
+        std::shared_ptr<detail::Life> life;
+        const void* owner = nullptr;  // what Kill(target) finds it by
         engine::Color fromColor, toColor;
         std::function<void(float)> set;
         std::function<void()> onComplete;
-        // The live tweens of one target, in creation order.
-        Entry* prevOfTarget = nullptr;
-        Entry* nextOfTarget = nullptr;
+        uint32_t entry = 0;  // its index in entries_
+        // The live tweens of one owner, in creation order.
+        uint32_t prevOfTarget = kNone;
+        uint32_t nextOfTarget = kNone;
     };
-    // The first and last live tween of each target, found by address without a scan of the
-    // list; open addressing, so adding and removing targets allocates nothing once grown.
+    // The first and last live tween of each owner, found by address without a scan of the
+    // list; open addressing, so adding and removing owners allocates nothing once grown.
     class TargetIndex {
     public:
         struct Chain {
             const void* target = nullptr;
-            Entry* first = nullptr;
-            Entry* last = nullptr;
+            uint32_t first = kNone;
+            uint32_t last = kNone;
         };
         Chain* Find(const void* target);
-        void Link(Entry& e);
-        void Unlink(Entry& e);
+        void Link(std::deque<Detail>& details, uint32_t d);
+        void Unlink(std::deque<Detail>& details, uint32_t d);
 
     private:
         size_t SlotOf(const void* target) const;
@@ -106,24 +117,27 @@ private:
         std::vector<Chain> slots_;
         size_t used_ = 0;
     };
-    // A fresh entry at the end of the list (a swept one reused when there is one).
-    Entry& Start(const Object* lifeOwner, const void* target, float duration, Kind kind);
+    // A fresh entry at the end of the list; the reference lasts until the next start.
+    Entry& Start(const Object* lifeOwner, const void* owner, float duration, Kind kind);
     // Applies the eased fraction k.
-    static void Apply(Entry& e, float k);
+    void Apply(const Entry& e, float k);
     Entry* Find(uint64_t id);
     void MarkDone(Entry& e);
-    void Finish(Entry& e, bool complete);
+    // Ends the entry at `index`; callbacks it runs may add entries, so it goes by index.
+    void Finish(size_t index, bool complete);
     // Drops what a done entry holds; only when nothing of it may be running.
-    static void Release(Entry& e);
+    void Release(uint32_t detail);
+    // Releases now, or at the end of the running step when `now` is false.
+    void ReleaseWhenFree(uint32_t detail, bool now);
     void Sweep();
 
     Scene& scene_;
-    // Entries live in blocks made together, so that a step over many tweens walks through
-    // neighbouring memory instead of one allocation each; they never move.
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
     // In creation order, so by rising id.
-    std::vector<Entry*> entries_;
-    std::vector<Entry*> free_;
+    std::vector<Entry> entries_;
+    std::deque<Detail> details_;
+    std::vector<uint32_t> freeDetails_;
+    // Done entries whose callbacks may have been running when they ended.
+    std::vector<uint32_t> pendingRelease_;
     TargetIndex byTarget_;
     size_t active_ = 0;
     uint64_t nextId_ = 1;
@@ -137,6 +151,7 @@ TweenHandle Color(SpriteRenderer& target, const engine::Color& end, float durati
 // A float of a component (the alpha of a label or a canvas group).
 TweenHandle Float(Component& owner, std::function<float()> get, std::function<void(float)> set,
                   float end, float duration);
+TweenHandle Float(Component& owner, float& value, float end, float duration);
 int Kill(Transform& target, bool complete = false);
 int Kill(const Object& target, bool complete = false);
 }  // namespace Tweens

@@ -23,7 +23,9 @@ public:
     }
     std::vector<std::string> calls;
     Animator* animator = nullptr;
-    size_t Count(const std::string& text) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), text)); }
+    size_t Count(const std::string& text) const {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), text));
+    }
 };
 
 // Four frames of sprites made in a temporary resources folder, a controller over them.
@@ -128,7 +130,8 @@ TEST_F(AnimatorTest, BoolAndFloatParametersByNameAndId) {
 TEST_F(AnimatorTest, FramesFollowClipTimeAndLoop) {
     Animator* a = Make(Controller(kClips));
     a->Play("Attack");
-    const char* expected[] = {"sprites/Hero#0", "sprites/Hero#1", "sprites/Hero#2", "sprites/Hero#3", "sprites/Hero#0"};
+    const char* expected[] = {"sprites/Hero#0", "sprites/Hero#1", "sprites/Hero#2",
+                              "sprites/Hero#3", "sprites/Hero#0"};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(sprite->sprite->path, expected[i]);
@@ -202,7 +205,9 @@ TEST_F(AnimatorTest, EventsInTheFrameLoopOnScaledTime) {
 TEST_F(AnimatorTest, UnhandledEventsWarnOnceAndThrowingHandlersAreContained) {
     class Thrower : public Component, public AnimationEventReceiver {
     public:
-        bool OnAnimationEvent(const std::string&, const std::string&) override { throw std::runtime_error("boom"); }
+        bool OnAnimationEvent(const std::string&, const std::string&) override {
+            throw std::runtime_error("boom");
+        }
     };
     auto c = Controller(R"({"clips": [{"name": "A", "frameRate": 10, "frames": ["sprites/Hero#0"],
         "events": [{"time": 0.05, "handler": "Nobody", "text": ""}]}]})");
@@ -222,16 +227,98 @@ TEST_F(AnimatorTest, DirectionalFramesFollowHorizontalAndVertical) {
         float h, v;
         const char* frame;
     };
-    const Case cases[] = {
-        {0, -1, "sprites/Hero#0"}, {1, 0, "sprites/Hero#1"},  {0.9f, 0.2f, "sprites/Hero#1"},
-        {0, 1, "sprites/Hero#2"},  {0, 0, "sprites/Hero#2"},  // no direction keeps the last set
-        {-0.2f, -0.9f, "sprites/Hero#0"},
-    };
+    const Case cases[] =
+        {
+            {0, -1, "sprites/Hero#0"},        {1, 0, "sprites/Hero#1"},
+            {0.9f, 0.2f, "sprites/Hero#1"},   {0, 1, "sprites/Hero#2"},
+            {0, 0, "sprites/Hero#2"},  // no direction keeps the last set
+            {-0.2f, -0.9f, "sprites/Hero#0"},
+        };
     for (const Case& c : cases) {
         a->SetFloat("Horizontal", c.h);
         a->SetFloat("Vertical", c.v);
         a->Advance(0.01f);
         EXPECT_EQ(sprite->sprite->path, c.frame) << c.h << ", " << c.v;
+    }
+}
+
+// The frame set picked for a facing is kept between advances; whatever the pick depends on
+// changes it again.
+TEST_F(AnimatorTest, TheFrameSetFollowsEverythingItIsPickedFrom) {
+    auto controller = Controller(kClips);
+    Animator* a = Make(controller);
+    a->Play("Walk");
+    a->SetFloat("Horizontal", 1);
+    a->SetFloat("Vertical", 0.3f);
+    a->Advance(0.01f);
+    ASSERT_EQ(sprite->sprite->path, "sprites/Hero#1");
+
+    auto& walk = controller->animationClips[3];
+    const auto& attack = controller->animationClips[1].sprites;
+    // Another controller whose walk shows the first frame when facing up.
+    auto other = std::make_shared<AnimatorController>(*controller);
+    other->animationClips[3].directions[2].sprites = {attack[0]};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"a set turned toward the facing",
+         [&] {
+             walk.directions[2].direction = {1, 0.4f};
+         },
+         "sprites/Hero#2"},
+        {"the set turned back",
+         [&] {
+             walk.directions[2].direction = {0, 1};
+         },
+         "sprites/Hero#1"},
+        {"a closer set added",
+         [&] {
+             DirectionalFrames closer;
+             closer.direction = {1, 0.3f};
+             closer.frames = {"sprites/Hero#3"};
+             closer.sprites = {attack[3]};
+             walk.directions.push_back(closer);
+         },
+         "sprites/Hero#3"},
+        {"the set removed", [&] { walk.directions.pop_back(); }, "sprites/Hero#1"},
+        {"a sprite put on by hand", [&] { sprite->sprite = attack[0]; }, "sprites/Hero#1"},
+        {"the facing turned up",
+         [&] {
+             a->SetFloat("Horizontal", 0);
+             a->SetFloat("Vertical", 1);
+         },
+         "sprites/Hero#2"},
+        {"another controller",
+         [&] {
+             a->SetController(other);
+             a->Play("Walk");
+             a->SetFloat("Vertical", 1);
+         },
+         "sprites/Hero#0"},
+        {"a new renderer",
+         [&] {
+             Component::Destroy(sprite);
+             scene->FlushDestroys();
+             sprite = a->sceneObject().AddComponent<SpriteRenderer>();
+         },
+         "sprites/Hero#0"},
+        {"a facing set while switched off",
+         [&] {
+             a->sceneObject().SetActive(false);
+             a->SetFloat("Horizontal", 1);
+             a->SetFloat("Vertical", 0.3f);
+             a->sceneObject().SetActive(true);
+         },
+         "sprites/Hero#1"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        a->Advance(0.01f);
+        ASSERT_TRUE(sprite->sprite) << c.what;
+        EXPECT_EQ(sprite->sprite->path, c.frame) << c.what;
     }
 }
 
@@ -246,7 +333,8 @@ TEST_F(AnimatorTest, BadControllersGiveClearErrors) {
         {R"({"clips": [{"name": "A", "events": [{"time": -1, "handler": "x"}]}]})", "time"},
         // Two frames at 4 per second end at 0.5 s.
         {R"({"clips": [{"name": "A", "frameRate": 4, "frames": ["sprites/Hero#0", "sprites/Hero#1"],
-             "events": [{"time": 0.7, "handler": "x"}]}]})", "after the end"},
+             "events": [{"time": 0.7, "handler": "x"}]}]})",
+         "after the end"},
         {R"({"parameters": [{"name": "P"}, {"name": "P"}]})", "given twice"},
         {R"({"parameters": [{"name": "P", "type": "Int"}]})", "Int"},
         {R"({"clips": [{"name": "A"}], "defaultState": "B"})", "defaultState"},

@@ -95,6 +95,90 @@ TEST_F(TweenTest, ColourAndFloatTweensWithEachEase) {
     EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
+// A float inside its owner, written in place: it eases like the setter form, a kill of its
+// owner reaches it, and once the owner is destroyed the step leaves its memory alone.
+TEST_F(TweenTest, AFloatOfItsOwnerEasesStopsAndCompletesLikeAnyTween) {
+    SceneObject* o = scene->CreateObject("Label");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    float viaSetter = 1;
+    Tweens::Float(*sprite, sprite->color.a, 0, 0.5f).SetEase(Ease::InExpo);
+    Tweens::Float(
+        *sprite, [&] { return viaSetter; }, [&](float a) { viaSetter = a; }, 0, 0.5f)
+        .SetEase(Ease::InExpo);
+    Frames(1, 0.25f);
+    EXPECT_FLOAT_EQ(sprite->color.a, viaSetter);
+    EXPECT_NEAR(sprite->color.a, 1 - 0.03125f, 1e-5f);
+    EXPECT_EQ(Tweens::Kill(*sprite), 2);
+    const float stopped = sprite->color.a;
+    Frames(1, 0.25f);
+    EXPECT_FLOAT_EQ(sprite->color.a, stopped);
+
+    int completed = 0;
+    sprite->color.a = 0.5f;
+    Tweens::Float(*sprite, sprite->color.a, 1, 1).OnComplete([&] { ++completed; });
+    EXPECT_EQ(Tweens::Kill(*sprite, true), 1);
+    EXPECT_FLOAT_EQ(sprite->color.a, 1);
+    EXPECT_EQ(completed, 1);
+
+    Tweens::Float(*sprite, sprite->color.a, 0, 1).OnComplete([&] { ++completed; });
+    Frames(1, 0.1f);
+    SceneObject::Destroy(o);
+    Frames(20, 0.1f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+// Setters and completions that start many tweens while a step runs: the list they land in
+// grows under the step, the running tweens go on unharmed, and the new ones begin next frame.
+TEST_F(TweenTest, CallbacksStartingManyTweensMidStepLeaveTheStepIntact) {
+    constexpr int kStarted = 500;
+    std::vector<SceneObject*> started;
+    for (int i = 0; i < kStarted; ++i) started.push_back(scene->CreateObject("s"));
+    SceneObject* o = scene->CreateObject("o");
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    int calls = 0;
+    auto startAll = [&] {
+        for (SceneObject* s : started) Tweens::MoveY(s->transform(), 1, 1).SetEase(Ease::Linear);
+    };
+    float value = 0;
+    Tweens::Float(
+        *sprite, [&] { return value; },
+        [&](float v) {
+            value = v;
+            if (calls++ == 0) startAll();
+        },
+        1, 1)
+        .SetEase(Ease::Linear);
+    sprite->color.a = 0;
+    Tweens::Float(*sprite, sprite->color.a, 1, 1).SetEase(Ease::Linear);
+    int completed = 0;
+    Tweens::MoveY(o->transform(), 4, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
+        ++completed;
+        startAll();
+    });
+    Frames(1, 0.25f);
+    EXPECT_NEAR(value, 0.25f, 1e-5f);
+    EXPECT_NEAR(sprite->color.a, 0.25f, 1e-5f);
+    EXPECT_FLOAT_EQ(o->transform().position().y, 4);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FLOAT_EQ(started.back()->transform().position().y, 0);
+    EXPECT_EQ(tweens().activeCount(), 2u + 2 * kStarted);
+    Frames(1, 0.25f);
+    // Of two tweens of one value the later wins; both moved a quarter.
+    EXPECT_NEAR(started.front()->transform().position().y, 0.25f, 1e-5f);
+    EXPECT_NEAR(sprite->color.a, 0.5f, 1e-5f);
+
+    // A kill with completion whose setter starts tweens ends the killed tween at its end value.
+    calls = 0;
+    EXPECT_EQ(Tweens::Kill(*sprite, true), 2);
+    EXPECT_FLOAT_EQ(value, 1);
+    EXPECT_FLOAT_EQ(sprite->color.a, 1);
+    EXPECT_EQ(tweens().activeCount(), 3u * kStarted);
+    Frames(4, 0.25f);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+    EXPECT_FLOAT_EQ(started.back()->transform().position().y, 1);
+}
+
 TEST_F(TweenTest, ChainedTweensAndTheLaterTweenOfAValueWins) {
     SceneObject* o = scene->CreateObject("Enemy");
     auto* sprite = o->AddComponent<SpriteRenderer>();
