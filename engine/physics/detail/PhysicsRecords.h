@@ -140,20 +140,45 @@ struct RigidRecord {
     ComponentLink<Rigidbody2D> link;
     Rigidbody2D* rb = nullptr;
     SceneObject* object = nullptr;
+    // Null while the body is parked: a kinematic body carrying no fixture has nothing for Box2D
+    // to solve, and every body in its world costs each step, so the record keeps its motion.
     b2Body* body = nullptr;
     size_t index = 0;
     uint32_t version = 0;
     b2Vec2 lastPosition{0, 0};
     float lastAngle = 0;
-    // A kinematic body without fixtures is outside Box2D's solver, and nothing but its own
-    // motion reads where it stands: the placement waits here until something does.
-    bool outsideSolver = false;
-    // Outside it, whether it has a velocity to move by.
+    // Parked, whether it has a velocity to move by.
     bool hasVelocity = false;
+    // Nothing but a parked body's own motion reads where it stands: the placement waits here
+    // until something does.
     bool placePending = false;
     b2Vec2 pendingPosition{0, 0};
     float pendingAngle = 0;
+    // A parked body's place and motion, as Box2D would keep them.
+    b2Vec2 parkedPosition{0, 0};
+    float parkedAngle = 0;
+    b2Vec2 parkedVelocity{0, 0};
+    float parkedAngularVelocity = 0;
+    bool parkedFixedRotation = false;
     std::vector<ColliderRecord*> colliders;
+
+    b2Vec2 Position() const { return body ? body->GetPosition() : parkedPosition; }
+    float Angle() const { return body ? body->GetAngle() : parkedAngle; }
+    b2Vec2 Velocity() const { return body ? body->GetLinearVelocity() : parkedVelocity; }
+    float AngularVelocity() const {
+        return body ? body->GetAngularVelocity() : parkedAngularVelocity;
+    }
+    b2Transform Placement() const {
+        return body ? body->GetTransform() : b2Transform(parkedPosition, b2Rot(parkedAngle));
+    }
+    void SetPlacement(b2Vec2 p, float angle) {
+        if (body) {
+            body->SetTransform(p, angle);
+            return;
+        }
+        parkedPosition = p;
+        parkedAngle = angle;
+    }
 };
 
 inline ColliderRecord* RecordOf(b2Fixture* f) {

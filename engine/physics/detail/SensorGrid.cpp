@@ -63,6 +63,7 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
     }
     start_.assign(buckets + 1, 0);
     cellLayers_.assign(buckets, 0);
+    cellMovingLayers_.assign(buckets, 0);
     // The boxes in group order (a counting sort), so the stable fill below leaves each bucket
     // sorted by group.
     uint32_t groupStart[kGroups + 1] = {};
@@ -80,6 +81,7 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
                 const uint32_t b = Bucket(x, y);
                 ++start_[b + 1];
                 cellLayers_[b] |= boxes[i].layerBit;
+                if (boxes[i].moving) cellMovingLayers_[b] |= boxes[i].layerBit;
             }
     }
     for (size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
@@ -92,20 +94,22 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 const uint32_t slot = cursor_[b]++;
-                entries_[slot] = {boxes[i], i};
+                entries_[slot] = {i, boxes[i].layerBit};
                 if (!dense_) cells_[slot] = {x, y};
             }
     }
-    // Each bucket's runs of one group, and the buckets where a box moves.
+    // Each bucket's runs of one group, and the buckets where a moving box may meet a box of a
+    // layer it collides with (the matrix goes both ways) and one of the two is a trigger.
     runs_.clear();
     runStart_.resize(buckets + 1);
     movingBuckets_.clear();
     for (size_t b = 0; b < buckets; ++b) {
         runStart_[b] = static_cast<uint32_t>(runs_.size());
-        bool moving = false;
+        uint32_t movingMask = 0;
+        bool trigger = false;
         uint32_t group = kGroups;
         for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
-            const GridBox& g = entries_[e].box;
+            const GridBox& g = boxes[entries_[e].index];
             const uint32_t eg = GroupOf(g);
             if (eg != group) {
                 group = eg;
@@ -115,9 +119,11 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
             run.end = e + 1;
             run.mask |= g.mask;
             run.trigger = run.trigger || g.trigger;
-            moving = moving || g.moving;
+            if (g.moving) movingMask |= g.mask;
+            trigger = trigger || g.trigger;
         }
-        if (moving) movingBuckets_.push_back(static_cast<uint32_t>(b));
+        if ((movingMask & cellLayers_[b]) && trigger)
+            movingBuckets_.push_back(static_cast<uint32_t>(b));
     }
     runStart_[buckets] = static_cast<uint32_t>(runs_.size());
     if (stamps_.size() < boxes.size()) stamps_.resize(boxes.size(), 0);
