@@ -710,6 +710,11 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // the cost of a step that merely looks at them.
     static constexpr size_t kRecordsAhead = 16, kObjectsAhead = 8, kCacheLine = 64;
 
+    // A parked body with colliders follows its transform as they are synced.
+    static bool SyncedByColliders(const RigidRecord& rr) {
+        return !rr.body && !rr.colliders.empty();
+    }
+
     // A parked body's placement waits until something reads it.
     static void NotePlacement(RigidRecord& rr, const Transform& t) {
         const Vec3 p = PositionOf(t);
@@ -726,15 +731,15 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         matrixVersion = matrix;
         for (size_t k = 0; k < rigids.size(); ++k) {
             if (k + kRecordsAhead < rigids.size()) __builtin_prefetch(rigids[k + kRecordsAhead]);
-            if (k + kObjectsAhead < rigids.size()) {
+            if (k + kObjectsAhead < rigids.size() &&
+                !SyncedByColliders(*rigids[k + kObjectsAhead])) {
                 const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
                 __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
             }
             RigidRecord* rr = rigids[k];
-            // A parked body with colliders follows its transform as they are synced.
-            if (!rr->body && !rr->colliders.empty()) continue;
+            if (SyncedByColliders(*rr)) continue;
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             rr->version = t.worldVersion();

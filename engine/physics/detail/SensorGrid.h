@@ -162,8 +162,11 @@ private:
     std::vector<uint32_t> cellLayers_;
     std::vector<uint32_t> cellMovingLayers_;
     std::vector<uint32_t> cursor_;
-    // The boxes in group order, so each bucket fills with its runs in order.
+    // The boxes in group order, so each bucket fills with its runs in order; each box's group,
+    // and each entry's.
     std::vector<uint32_t> order_;
+    std::vector<uint8_t> groups_;
+    std::vector<uint8_t> entryGroups_;
     // Buckets where a moving box may meet another, in order.
     std::vector<uint32_t> movingBuckets_;
     std::vector<uint32_t> big_;
