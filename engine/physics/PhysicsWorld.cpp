@@ -411,7 +411,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void UpdateMass(RigidRecord& rr) {
         b2Body* body = rr.body;
-        if (body->GetType() != b2_dynamicBody) return;
+        if (!body || body->GetType() != b2_dynamicBody) return;
         body->ResetMassData();
         b2MassData md;
         body->GetMassData(&md);
@@ -421,30 +421,64 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         body->SetMassData(&md);
     }
 
-    // A kinematic body that carries no fixture (its colliders all triggers) leaves Box2D's
-    // solver; the world moves it by its velocity itself.
-    static void RefreshEnabled(RigidRecord& rr) {
-        const bool enabled =
-            rr.body->GetType() != b2_kinematicBody || rr.body->GetFixtureList() != nullptr;
-        if (enabled) PlacePending(rr);
-        if (rr.body->IsEnabled() != enabled) rr.body->SetEnabled(enabled);
-        rr.outsideSolver = !enabled;
+    // A kinematic body that carries no fixture (its colliders all triggers) is parked outside
+    // Box2D; the world moves it by its velocity itself.
+    void RefreshParking(RigidRecord& rr) {
+        const bool needsBody = rr.rb->bodyType != RigidbodyType2D::Kinematic ||
+                               (rr.body && rr.body->GetFixtureList() != nullptr);
+        if (needsBody) {
+            PlacePending(rr);
+            EnsureBody(rr);
+        } else if (rr.body) {
+            Park(rr);
+        }
         NoteVelocity(rr);
     }
 
+    void Park(RigidRecord& rr) {
+        const b2Body* body = rr.body;
+        rr.parkedPosition = body->GetPosition();
+        rr.parkedAngle = body->GetAngle();
+        rr.parkedVelocity = body->GetLinearVelocity();
+        rr.parkedAngularVelocity = body->GetAngularVelocity();
+        rr.parkedFixedRotation = body->IsFixedRotation();
+        world.DestroyBody(rr.body);
+        rr.body = nullptr;
+        ++parkedBodies;
+    }
+
+    // The body in Box2D, made from the parked one's place and motion when it was parked.
+    b2Body* EnsureBody(RigidRecord& rr) {
+        if (rr.body) return rr.body;
+        PlacePending(rr);
+        b2BodyDef def;
+        def.type = TypeOf(rr.rb->bodyType);
+        def.fixedRotation = rr.parkedFixedRotation;
+        def.gravityScale = 0;
+        def.position = rr.parkedPosition;
+        def.angle = rr.parkedAngle;
+        // A static body keeps no motion, as when Box2D turns a body static.
+        if (def.type != b2_staticBody) {
+            def.linearVelocity = rr.parkedVelocity;
+            def.angularVelocity = rr.parkedAngularVelocity;
+        }
+        rr.body = world.CreateBody(&def);
+        --parkedBodies;
+        return rr.body;
+    }
+
     static void NoteVelocity(RigidRecord& rr) {
-        const b2Vec2 v = rr.body->GetLinearVelocity();
-        rr.hasVelocity =
-            rr.outsideSolver && (v.x != 0 || v.y != 0 || rr.body->GetAngularVelocity() != 0);
+        const b2Vec2 v = rr.Velocity();
+        rr.hasVelocity = !rr.body && (v.x != 0 || v.y != 0 || rr.AngularVelocity() != 0);
     }
 
     // Puts the body where the last sync left it, when that was put off.
     static void PlacePending(RigidRecord& rr) {
         if (!rr.placePending) return;
         rr.placePending = false;
-        rr.body->SetTransform(rr.pendingPosition, rr.pendingAngle);
-        rr.lastPosition = rr.body->GetPosition();
-        rr.lastAngle = rr.body->GetAngle();
+        rr.SetPlacement(rr.pendingPosition, rr.pendingAngle);
+        rr.lastPosition = rr.Position();
+        rr.lastAngle = rr.Angle();
     }
 
     void Attach(ColliderRecord& r) {
@@ -468,7 +502,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             r.xf = TransformOf(t);
         } else {
             r.ownsBody = !rr;
-            r.body = rr ? rr->body : CreateOwnBody(r);
+            r.body = rr ? EnsureBody(*rr) : CreateOwnBody(r);
             for (const LocalShape& s : r.shapes) AddFixture(r, *s.shape());
             if (rr) UpdateMass(*rr);
             r.xf = r.body->GetTransform();
@@ -494,7 +528,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void Rebuild(ColliderRecord& r) {
         Detach(r);
         Attach(r);
-        if (r.rigid) RefreshEnabled(*r.rigid);
+        if (r.rigid) RefreshParking(*r.rigid);
     }
 
     void RebuildDirty() {
@@ -532,7 +566,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (r->rigid) r->rigid->colliders.push_back(r);
         WarnAboutLayer(*r);
         Attach(*r);
-        if (r->rigid) RefreshEnabled(*r->rigid);
+        if (r->rigid) RefreshParking(*r->rigid);
     }
 
     void RemoveCollider(Collider& c) {
@@ -543,7 +577,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (r->rigid) {
             auto& list = r->rigid->colliders;
             list.erase(std::remove(list.begin(), list.end(), r), list.end());
-            RefreshEnabled(*r->rigid);
+            RefreshParking(*r->rigid);
         }
         dirty.erase(std::remove(dirty.begin(), dirty.end(), r), dirty.end());
         r->Unbind();
@@ -586,20 +620,21 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->colliders.clear();
         rr->index = rigids.size() - 1;
         const Transform& t = o.transform();
-        b2BodyDef def;
-        def.type = TypeOf(rb.bodyType);
-        def.fixedRotation = rb.fixedRotation;
-        def.gravityScale = 0;
-        def.position = {t.position().x, t.position().y};
-        def.angle = AngleOf(t);
-        def.linearVelocity = ToB2(Access::StoredVelocity(rb));
-        rr->body = world.CreateBody(&def);
-        rr->version = t.worldVersion();
-        rr->lastPosition = rr->body->GetPosition();
-        rr->lastAngle = rr->body->GetAngle();
-        rr->outsideSolver = false;
+        const Vec3 p = t.position();
+        rr->parkedPosition = {p.x, p.y};
+        rr->parkedAngle = AngleOf(t);
+        rr->parkedVelocity = ToB2(Access::StoredVelocity(rb));
+        rr->parkedAngularVelocity = 0;
+        rr->parkedFixedRotation = rb.fixedRotation;
+        rr->body = nullptr;
+        ++parkedBodies;
         rr->hasVelocity = false;
         rr->placePending = false;
+        // A kinematic body stays parked unless a collider brings a fixture.
+        if (rb.bodyType != RigidbodyType2D::Kinematic) EnsureBody(*rr);
+        rr->version = t.worldVersion();
+        rr->lastPosition = rr->Position();
+        rr->lastAngle = rr->Angle();
         // The object's colliders move onto the new body.
         colliderScratch.clear();
         o.GetComponents(colliderScratch);
@@ -612,16 +647,19 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             Attach(*r);
         }
         UpdateMass(*rr);
-        RefreshEnabled(*rr);
+        RefreshParking(*rr);
         Flush();
     }
 
     void RemoveRigid(Rigidbody2D& rb) {
         auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
         if (!rr) return;
-        Access::StoredVelocity(rb) = FromB2(rr->body->GetLinearVelocity());
+        Access::StoredVelocity(rb) = FromB2(rr->Velocity());
         for (ColliderRecord* r : rr->colliders) Detach(*r);
-        world.DestroyBody(rr->body);
+        if (rr->body)
+            world.DestroyBody(rr->body);
+        else
+            --parkedBodies;
         rr->body = nullptr;
         for (ColliderRecord* r : rr->colliders) {
             r->rigid = nullptr;
@@ -640,11 +678,17 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (!rr) return;
         PlacePending(*rr);
         for (ColliderRecord* r : rr->colliders) Detach(*r);
-        rr->body->SetType(TypeOf(rb.bodyType));
-        rr->body->SetFixedRotation(rb.fixedRotation);
+        if (rr->body) {
+            rr->body->SetType(TypeOf(rb.bodyType));
+            rr->body->SetFixedRotation(rb.fixedRotation);
+        } else if (rr->parkedFixedRotation != rb.fixedRotation) {
+            // As in Box2D, a change of the setting stops the turning.
+            rr->parkedFixedRotation = rb.fixedRotation;
+            rr->parkedAngularVelocity = 0;
+        }
         for (ColliderRecord* r : rr->colliders) Attach(*r);
         UpdateMass(*rr);
-        RefreshEnabled(*rr);
+        RefreshParking(*rr);
         Flush();
     }
 
@@ -666,6 +710,19 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // the cost of a step that merely looks at them.
     static constexpr size_t kRecordsAhead = 16, kObjectsAhead = 8, kCacheLine = 64;
 
+    // A parked body with colliders follows its transform as they are synced.
+    static bool SyncedByColliders(const RigidRecord& rr) {
+        return !rr.body && !rr.colliders.empty();
+    }
+
+    // A parked body's placement waits until something reads it.
+    static void NotePlacement(RigidRecord& rr, const Transform& t) {
+        const Vec3 p = PositionOf(t);
+        rr.pendingPosition = {p.x, p.y};
+        rr.pendingAngle = FastAngle(t);
+        rr.placePending = true;
+    }
+
     // Refilters objects whose layer changed and moves the world to the transforms; indexes the
     // colliders for the trigger pass on the way when asked.
     void SyncBodies(bool index) {
@@ -674,22 +731,20 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         matrixVersion = matrix;
         for (size_t k = 0; k < rigids.size(); ++k) {
             if (k + kRecordsAhead < rigids.size()) __builtin_prefetch(rigids[k + kRecordsAhead]);
-            if (k + kObjectsAhead < rigids.size()) {
+            if (k + kObjectsAhead < rigids.size() &&
+                !SyncedByColliders(*rigids[k + kObjectsAhead])) {
                 const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
                 __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
             }
             RigidRecord* rr = rigids[k];
+            if (SyncedByColliders(*rr)) continue;
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             rr->version = t.worldVersion();
-            // It carries no collider standing on it.
-            if (rr->outsideSolver) {
-                const Vec3 p = PositionOf(t);
-                rr->pendingPosition = {p.x, p.y};
-                rr->pendingAngle = FastAngle(t);
-                rr->placePending = true;
+            if (!rr->body) {
+                NotePlacement(*rr, t);
                 continue;
             }
             Place(rr->body, t);
@@ -724,6 +779,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 Refilter(*r);
             }
             const Transform& t = r->object->transform();
+            if (RigidRecord* rr = r->rigid; rr && !rr->body && rr->version != t.worldVersion()) {
+                rr->version = t.worldVersion();
+                NotePlacement(*rr, t);
+            }
             if (t.worldVersion() != r->version) {
                 r->version = t.worldVersion();
                 if (r->ownsBody) Place(r->body, t);
@@ -752,27 +811,26 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (index) BuildIndex();
     }
 
-    // Kinematic bodies outside the solver move as Box2D would move them.
-    void MoveDisabledBodies(float dt) {
+    // Parked bodies move as Box2D would move them.
+    void MoveParkedBodies(float dt) {
         for (const auto& rr : rigids) {
-            if (!rr->hasVelocity) continue;
-            b2Body* body = rr->body;
-            if (body->IsEnabled() || body->GetType() != b2_kinematicBody) continue;
-            b2Vec2 v = body->GetLinearVelocity();
-            float w = body->GetAngularVelocity();
+            if (!rr->hasVelocity || rr->body) continue;
+            b2Vec2 v = rr->parkedVelocity;
+            float w = rr->parkedAngularVelocity;
             if (v.x == 0 && v.y == 0 && w == 0) continue;
             PlacePending(*rr);
             const b2Vec2 translation = dt * v;
             if (b2Dot(translation, translation) > b2_maxTranslationSquared) {
                 v *= b2_maxTranslation / translation.Length();
-                body->SetLinearVelocity(v);
+                rr->parkedVelocity = v;
             }
             const float rotation = dt * w;
             if (rotation * rotation > b2_maxRotationSquared) {
                 w *= b2_maxRotation / std::fabs(rotation);
-                body->SetAngularVelocity(w);
+                rr->parkedAngularVelocity = w;
             }
-            body->SetTransform(body->GetPosition() + dt * v, body->GetAngle() + dt * w);
+            rr->parkedPosition = rr->parkedPosition + dt * v;
+            rr->parkedAngle = rr->parkedAngle + dt * w;
         }
     }
 
@@ -781,9 +839,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             // A body still to be placed has not moved.
             if (rr->placePending) continue;
             const b2Body* body = rr->body;
-            if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
-            const b2Vec2 p = body->GetPosition();
-            const float angle = body->GetAngle();
+            if (body && (body->GetType() == b2_staticBody || !body->IsAwake())) continue;
+            const b2Vec2 p = rr->Position();
+            const float angle = rr->Angle();
             if (p == rr->lastPosition && angle == rr->lastAngle) continue;
             rr->lastPosition = p;
             rr->lastAngle = angle;
@@ -794,7 +852,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             // The body's colliders stand where it went, for the queries until the next step;
             // Box2D answers those with fixtures, the index the others.
             for (ColliderRecord* r : rr->colliders) {
-                r->xf = body->GetTransform();
+                r->xf = rr->Placement();
                 if (r->body) continue;
                 const Refit fit = RefitBoxes(*r);
                 if (fit == Refit::Failed)
@@ -810,7 +868,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         Prepare(true);
         TriggerPass();
         stepping = true;
-        MoveDisabledBodies(dt);
+        MoveParkedBodies(dt);
         world.Step(dt, kVelocityIterations, kPositionIterations);
         stepping = false;
         WriteBack();
@@ -1047,6 +1105,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     uint64_t matrixVersion = 0;
     uint64_t stamp = 0;
     uint32_t nextId = 1;
+    // Rigid bodies parked outside Box2D.
+    size_t parkedBodies = 0;
     bool stepping = false;
     bool flushing = false;
 };
@@ -1091,7 +1151,7 @@ size_t PhysicsWorld::OverlapCollider(const Collider& collider, uint32_t mask,
 }
 
 size_t PhysicsWorld::bodyCount() const {
-    return static_cast<size_t>(impl_->world.GetBodyCount());
+    return static_cast<size_t>(impl_->world.GetBodyCount()) + impl_->parkedBodies;
 }
 size_t PhysicsWorld::triggerPairCount() const {
     return impl_->pairs.size();
@@ -1118,21 +1178,25 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody2D& rb) {
 
 Vec2 PhysicsWorld::VelocityOf(const Rigidbody2D& rb) const {
     auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
-    return rr ? FromB2(rr->body->GetLinearVelocity()) : Vec2(0, 0);
+    return rr ? FromB2(rr->Velocity()) : Vec2(0, 0);
 }
 
 void PhysicsWorld::SetVelocity(Rigidbody2D& rb, Vec2 v) {
     auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
     if (!rr) return;
-    rr->body->SetLinearVelocity(ToB2(v));
-    if (rr->body->GetType() == b2_kinematicBody) rr->body->SetAwake(true);
+    if (rr->body) {
+        rr->body->SetLinearVelocity(ToB2(v));
+        if (rr->body->GetType() == b2_kinematicBody) rr->body->SetAwake(true);
+    } else {
+        rr->parkedVelocity = ToB2(v);
+    }
     Impl::NoteVelocity(*rr);
 }
 
 Vec2 PhysicsWorld::PositionOf(const Rigidbody2D& rb) const {
     auto* rr = static_cast<RigidRecord*>(Access::Record(rb));
     if (!rr) return Vec2(0, 0);
-    return FromB2(rr->placePending ? rr->pendingPosition : rr->body->GetPosition());
+    return FromB2(rr->placePending ? rr->pendingPosition : rr->Position());
 }
 
 }  // namespace engine

@@ -73,8 +73,8 @@ struct LocalShape {
 
 // The world's handle on one collider. Every collider takes part in the trigger pass with its
 // shapes; a solid collider, or a trigger on a dynamic body (whose mass it shares), also has
-// fixtures in Box2D. What the pass reads each step comes first.
-struct ColliderRecord {
+// fixtures in Box2D.
+struct alignas(64) ColliderRecord {
     void Bind(Collider& c, PhysicsWorld& owner) {
         link.Bind(c, owner, this);
         collider = &c;
@@ -87,39 +87,40 @@ struct ColliderRecord {
         collider = nullptr;
     }
 
+    // What the step reads of every collider lies in its first two cache lines.
     SceneObject* object = nullptr;
-    Collider* collider = nullptr;
-    uint32_t id = 0;
-    uint32_t version = 0;
-    // Where the shapes stand, as of the last step or sync.
-    b2Transform xf;
-    // The layer the shapes were filtered with.
-    int layer = 0;
-    bool trigger = false;
-    // On a dynamic or kinematic body: a trigger contact needs one on either side.
-    bool moving = false;
-    // Changed since the trigger pass last indexed it: queries test its shapes directly.
-    bool unindexed = true;
-    // Its first box in the index, while indexed.
-    uint32_t firstBox = 0;
-    bool dirty = false;
-    // Trigger contacts it is in.
-    uint32_t contacts = 0;
-    // The one circle most colliders are, kept at hand for the pass.
-    bool oneCircle = false;
-    b2Vec2 circleCenter{0, 0};
-    float circleRadius = 0;
     // The object's body record, when it has a Rigidbody2D in the world.
     RigidRecord* rigid = nullptr;
     // Where the fixtures live (the rigid body, or a body of the collider's own); null for a
     // trigger only the trigger pass sees.
     b2Body* body = nullptr;
-    bool ownsBody = false;
+    // Where the shapes stand, as of the last step or sync.
+    b2Transform xf;
+    uint32_t id = 0;
+    uint32_t version = 0;
+    // The layer the shapes were filtered with.
+    int layer = 0;
+    // Its first box in the index, while indexed.
+    uint32_t firstBox = 0;
     // What the world scale was derived from; while these stand, it has not changed.
-    Vec3 localScale{1, 1, 1};
-    Quat localRotation{1, 0, 0, 0};
     const Transform* parent = nullptr;
     uint32_t parentVersion = 0;
+    Vec3 localScale{1, 1, 1};
+    Quat localRotation{1, 0, 0, 0};
+    // The one circle most colliders are, kept at hand for the pass.
+    b2Vec2 circleCenter{0, 0};
+    float circleRadius = 0;
+    bool oneCircle = false;
+    bool trigger = false;
+    // On a dynamic or kinematic body: a trigger contact needs one on either side.
+    bool moving = false;
+    // Changed since the trigger pass last indexed it: queries test its shapes directly.
+    bool unindexed = true;
+    bool dirty = false;
+    bool ownsBody = false;
+    Collider* collider = nullptr;
+    // Trigger contacts it is in.
+    uint32_t contacts = 0;
     Vec2 scale{1, 1};
     uint64_t stamp = 0;
     size_t index = 0;
@@ -137,23 +138,48 @@ struct RigidRecord {
         object = &r.sceneObject();
     }
 
+    SceneObject* object = nullptr;
+    // Null while the body is parked: a kinematic body carrying no fixture has nothing for Box2D
+    // to solve, and every body in its world costs each step, so the record keeps its motion.
+    b2Body* body = nullptr;
+    std::vector<ColliderRecord*> colliders;
     ComponentLink<Rigidbody2D> link;
     Rigidbody2D* rb = nullptr;
-    SceneObject* object = nullptr;
-    b2Body* body = nullptr;
     size_t index = 0;
     uint32_t version = 0;
     b2Vec2 lastPosition{0, 0};
     float lastAngle = 0;
-    // A kinematic body without fixtures is outside Box2D's solver, and nothing but its own
-    // motion reads where it stands: the placement waits here until something does.
-    bool outsideSolver = false;
-    // Outside it, whether it has a velocity to move by.
+    // Parked, whether it has a velocity to move by.
     bool hasVelocity = false;
+    // Nothing but a parked body's own motion reads where it stands: the placement waits here
+    // until something does.
     bool placePending = false;
     b2Vec2 pendingPosition{0, 0};
     float pendingAngle = 0;
-    std::vector<ColliderRecord*> colliders;
+    // A parked body's place and motion, as Box2D would keep them.
+    b2Vec2 parkedPosition{0, 0};
+    float parkedAngle = 0;
+    b2Vec2 parkedVelocity{0, 0};
+    float parkedAngularVelocity = 0;
+    bool parkedFixedRotation = false;
+
+    b2Vec2 Position() const { return body ? body->GetPosition() : parkedPosition; }
+    float Angle() const { return body ? body->GetAngle() : parkedAngle; }
+    b2Vec2 Velocity() const { return body ? body->GetLinearVelocity() : parkedVelocity; }
+    float AngularVelocity() const {
+        return body ? body->GetAngularVelocity() : parkedAngularVelocity;
+    }
+    b2Transform Placement() const {
+        return body ? body->GetTransform() : b2Transform(parkedPosition, b2Rot(parkedAngle));
+    }
+    void SetPlacement(b2Vec2 p, float angle) {
+        if (body) {
+            body->SetTransform(p, angle);
+            return;
+        }
+        parkedPosition = p;
+        parkedAngle = angle;
+    }
 };
 
 inline ColliderRecord* RecordOf(b2Fixture* f) {

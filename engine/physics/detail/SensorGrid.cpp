@@ -63,61 +63,82 @@ void SensorGrid::Build(const std::vector<GridBox>& boxes) {
     }
     start_.assign(buckets + 1, 0);
     cellLayers_.assign(buckets, 0);
+    cellMovingLayers_.assign(buckets, 0);
     // The boxes in group order (a counting sort), so the stable fill below leaves each bucket
-    // sorted by group.
+    // sorted by group; what a group's boxes collide with and whether one is a trigger.
     uint32_t groupStart[kGroups + 1] = {};
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (ranges_[i].kind == Kind::Cells) ++groupStart[GroupOf(boxes[i]) + 1];
+    uint32_t groupMask[kGroups] = {};
+    bool groupTrigger[kGroups] = {};
+    groups_.resize(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (ranges_[i].kind != Kind::Cells) continue;
+        const GridBox& g = boxes[i];
+        const uint32_t group = GroupOf(g);
+        groups_[i] = static_cast<uint8_t>(group);
+        ++groupStart[group + 1];
+        groupMask[group] |= g.mask;
+        groupTrigger[group] = groupTrigger[group] || g.trigger;
+    }
     for (uint32_t g = 0; g < kGroups; ++g) groupStart[g + 1] += groupStart[g];
     order_.resize(groupStart[kGroups]);
     for (size_t i = 0; i < boxes.size(); ++i)
         if (ranges_[i].kind == Kind::Cells)
-            order_[groupStart[GroupOf(boxes[i])]++] = static_cast<uint32_t>(i);
+            order_[groupStart[groups_[i]]++] = static_cast<uint32_t>(i);
     for (const uint32_t i : order_) {
         const Range& r = ranges_[i];
+        const uint32_t bit = boxes[i].layerBit;
+        const uint32_t movingBit = boxes[i].moving ? bit : 0;
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 ++start_[b + 1];
-                cellLayers_[b] |= boxes[i].layerBit;
+                cellLayers_[b] |= bit;
+                cellMovingLayers_[b] |= movingBit;
             }
     }
     for (size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
     cursor_.assign(start_.begin(), start_.end() - 1);
     entries_.resize(total);
+    entryGroups_.resize(total);
     cells_.resize(dense_ ? 0 : total);
     for (const uint32_t i : order_) {
         const Range& r = ranges_[i];
+        const Entry entry{i, boxes[i].layerBit};
+        const uint8_t group = groups_[i];
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint32_t b = Bucket(x, y);
                 const uint32_t slot = cursor_[b]++;
-                entries_[slot] = {boxes[i], i};
+                entries_[slot] = entry;
+                entryGroups_[slot] = group;
                 if (!dense_) cells_[slot] = {x, y};
             }
     }
-    // Each bucket's runs of one group, and the buckets where a box moves.
+    // Each bucket's runs of one group, and the buckets where a moving box may meet a box of a
+    // layer it collides with (the matrix goes both ways) and one of the two is a trigger. A run
+    // takes its group's masks and triggers, which the pair walk refines box by box.
     runs_.clear();
     runStart_.resize(buckets + 1);
     movingBuckets_.clear();
     for (size_t b = 0; b < buckets; ++b) {
         runStart_[b] = static_cast<uint32_t>(runs_.size());
-        bool moving = false;
+        uint32_t movingMask = 0;
+        bool trigger = false;
         uint32_t group = kGroups;
         for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
-            const GridBox& g = entries_[e].box;
-            const uint32_t eg = GroupOf(g);
-            if (eg != group) {
-                group = eg;
-                runs_.push_back({e, e, g.layerBit, 0, g.moving, false});
-            }
-            Run& run = runs_.back();
-            run.end = e + 1;
-            run.mask |= g.mask;
-            run.trigger = run.trigger || g.trigger;
-            moving = moving || g.moving;
+            const uint32_t eg = entryGroups_[e];
+            if (eg == group) continue;
+            if (group != kGroups) runs_.back().end = e;
+            group = eg;
+            const bool moving = eg % 2 == 0;
+            runs_.push_back(
+                {e, e, eg / 2 < 32 ? 1u << (eg / 2) : 0u, groupMask[eg], moving, groupTrigger[eg]});
+            if (moving) movingMask |= groupMask[eg];
+            trigger = trigger || groupTrigger[eg];
         }
-        if (moving) movingBuckets_.push_back(static_cast<uint32_t>(b));
+        if (group != kGroups) runs_.back().end = start_[b + 1];
+        if ((movingMask & cellLayers_[b]) && trigger)
+            movingBuckets_.push_back(static_cast<uint32_t>(b));
     }
     runStart_[buckets] = static_cast<uint32_t>(runs_.size());
     if (stamps_.size() < boxes.size()) stamps_.resize(boxes.size(), 0);

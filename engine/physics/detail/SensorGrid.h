@@ -80,10 +80,11 @@ private:
         int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         Kind kind = Kind::None;
     };
-    // A box in one cell; the box travels along so the pair loop reads memory in order.
+    // A box in one cell, small so that filling the cells writes little: the boxes themselves
+    // stay in their list, and the layer travels along for the queries' masks.
     struct Entry {
-        GridBox box;
         uint32_t index;
+        uint32_t layerBit;
     };
     // The entries of one bucket on one layer, all moving or all still: the pair walk meets
     // only runs whose layers collide and of which one moves.
@@ -115,9 +116,10 @@ private:
             static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
         return (h ^ (h >> 15)) & tableMask_;
     }
-    static bool OnMask(const GridBox& b, uint32_t mask) {
-        return mask == kAnyLayer || (b.layerBit & mask);
+    static bool OnMask(uint32_t layerBit, uint32_t mask) {
+        return mask == kAnyLayer || (layerBit & mask);
     }
+    static bool OnMask(const GridBox& b, uint32_t mask) { return OnMask(b.layerBit, mask); }
     bool InExtent(int32_t x, int32_t y) const {
         return !dense_ ||
                (x >= originX_ && y >= originY_ && x < originX_ + width_ && y < originY_ + height_);
@@ -130,7 +132,7 @@ private:
         if (mask != kAnyLayer && !(cellLayers_[b] & mask)) return;
         for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
             const Entry& en = entries_[e];
-            if (!OnMask(en.box, mask)) continue;
+            if (!OnMask(en.layerBit, mask)) continue;
             if (!dense_ && (cells_[e].x != x || cells_[e].y != y)) continue;
             if (stamps_[en.index] == stamp_) continue;
             stamps_[en.index] = stamp_;
@@ -156,12 +158,16 @@ private:
     std::vector<uint32_t> start_;
     std::vector<uint32_t> runStart_;
     std::vector<Run> runs_;
-    // Per bucket: the layer bits of its boxes.
+    // Per bucket: the layer bits of its boxes, and of its moving ones.
     std::vector<uint32_t> cellLayers_;
+    std::vector<uint32_t> cellMovingLayers_;
     std::vector<uint32_t> cursor_;
-    // The boxes in group order, so each bucket fills with its runs in order.
+    // The boxes in group order, so each bucket fills with its runs in order; each box's group,
+    // and each entry's.
     std::vector<uint32_t> order_;
-    // Buckets holding a moving box, in order.
+    std::vector<uint8_t> groups_;
+    std::vector<uint8_t> entryGroups_;
+    // Buckets where a moving box may meet another, in order.
     std::vector<uint32_t> movingBuckets_;
     std::vector<uint32_t> big_;
     std::vector<uint32_t> stamps_;
@@ -187,13 +193,13 @@ void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
                     continue;
                 for (uint32_t i = first.begin; i < first.end; ++i) {
                     const Entry& ei = entries_[i];
-                    const GridBox& a = ei.box;
+                    const GridBox& a = boxes[ei.index];
                     if (!(a.mask & second.layerBit)) continue;
                     const int32_t cx = dense_ ? bx : cells_[i].x;
                     const int32_t cy = dense_ ? by : cells_[i].y;
                     for (uint32_t j = ra == rb ? i + 1 : second.begin; j < second.end; ++j) {
                         const Entry& ej = entries_[j];
-                        const GridBox& o = ej.box;
+                        const GridBox& o = boxes[ej.index];
                         if (!(a.trigger || o.trigger) || !b2TestOverlap(a.box, o.box)) continue;
                         if (!dense_ && (cells_[j].x != cx || cells_[j].y != cy)) continue;
                         // A pair sharing several cells counts in the one holding its overlap's
@@ -207,14 +213,44 @@ void SensorGrid::ForEachPair(const std::vector<GridBox>& boxes, F&& f) const {
             }
         }
     }
-    for (size_t k = 0; k < big_.size(); ++k) {
-        const uint32_t i = big_[k];
-        for (uint32_t j = 0; j < boxes.size(); ++j) {
-            if (j == i || ranges_[j].kind == Kind::None) continue;
-            // Two big boxes meet once, from the one listed first.
-            if (ranges_[j].kind == Kind::Big && j < i) continue;
-            if (MayTouch(boxes[i], boxes[j])) f(i, j);
+    for (const uint32_t i : big_) {
+        const GridBox& a = boxes[i];
+        if (!dense_) {
+            for (uint32_t j = 0; j < boxes.size(); ++j) {
+                if (j == i || ranges_[j].kind == Kind::None) continue;
+                // Two big boxes meet once, from the one listed first.
+                if (ranges_[j].kind == Kind::Big && j < i) continue;
+                if (MayTouch(a, boxes[j])) f(i, j);
+            }
+            continue;
         }
+        for (const uint32_t j : big_)
+            if (j > i && MayTouch(a, boxes[j])) f(i, j);
+        if (width_ <= 0 || height_ <= 0) continue;
+        // The cells of the plain array it covers, passing over those without a box it may
+        // meet; a box over several of them counts in the one holding the overlap's corner.
+        const auto clip = [](float v, int32_t lo, int32_t hi) {
+            return static_cast<int32_t>(std::floor(
+                std::min(std::max(v * kInverse, static_cast<float>(lo)), static_cast<float>(hi))));
+        };
+        const int32_t x0 = clip(a.box.lowerBound.x, originX_, originX_ + width_ - 1);
+        const int32_t x1 = clip(a.box.upperBound.x, originX_, originX_ + width_ - 1);
+        const int32_t y0 = clip(a.box.lowerBound.y, originY_, originY_ + height_ - 1);
+        const int32_t y1 = clip(a.box.upperBound.y, originY_, originY_ + height_ - 1);
+        const std::vector<uint32_t>& partners = a.moving ? cellLayers_ : cellMovingLayers_;
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) {
+                const uint32_t b = Bucket(x, y);
+                if (!(partners[b] & a.mask)) continue;
+                for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
+                    const GridBox& o = boxes[entries_[e].index];
+                    if (!MayTouch(a, o)) continue;
+                    if (Cell(std::max(a.box.lowerBound.x, o.box.lowerBound.x)) != x ||
+                        Cell(std::max(a.box.lowerBound.y, o.box.lowerBound.y)) != y)
+                        continue;
+                    f(i, entries_[e].index);
+                }
+            }
     }
 }
 

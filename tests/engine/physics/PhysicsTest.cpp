@@ -207,6 +207,49 @@ TEST_F(PhysicsTest, AKinematicTriggerBodyMovedByItsTransformStandsThereForWhatRe
     }
 }
 
+TEST_F(PhysicsTest, AKinematicBodyWithTriggersOnlyMovesAsOneBox2DStepsThroughEveryChange) {
+    // One body carries a trigger only, its twin a solid circle that Box2D steps; they start
+    // together with one velocity, slow or past the most a body may move in one step, and must
+    // stand at the same place after every step while the first gains and loses a solid
+    // collider, turns dynamic and back, and has its velocity read and set.
+    for (const float speed : {0.7f, 500.0f}) {
+        SCOPED_TRACE(speed);
+        SceneObject* alone =
+            Body("Alone", {0.5f, 0.25f}, "Enemies", RigidbodyType2D::Kinematic, 0.05f, true);
+        SceneObject* twin = Body("Twin", {0.5f, 0.25f}, "Coin", RigidbodyType2D::Kinematic, 0.05f);
+        auto* rb = alone->GetComponent<Rigidbody2D>();
+        auto* twinRb = twin->GetComponent<Rigidbody2D>();
+        const size_t bodies = world().bodyCount();
+        rb->SetLinearVelocity({speed, -speed / 3});
+        twinRb->SetLinearVelocity({speed, -speed / 3});
+        CircleCollider2D* solid = nullptr;
+        for (int step = 0; step < 40; ++step) {
+            if (step == 10) solid = alone->AddComponent<CircleCollider2D>();
+            if (step == 15) Component::Destroy(solid);
+            if (step == 20) rb->SetBodyType(RigidbodyType2D::Dynamic);
+            if (step == 21) rb->SetBodyType(RigidbodyType2D::Kinematic);
+            if (step == 30) {
+                rb->SetLinearVelocity(-rb->linearVelocity());
+                twinRb->SetLinearVelocity(-twinRb->linearVelocity());
+            }
+            Frames(1);
+            SCOPED_TRACE(step);
+            ASSERT_EQ(Vec2(alone->transform().position()), Vec2(twin->transform().position()));
+            EXPECT_EQ(rb->position(), twinRb->position());
+            EXPECT_EQ(rb->linearVelocity(), twinRb->linearVelocity());
+            EXPECT_EQ(world().bodyCount(), bodies);
+        }
+        // Taken out and put back, it keeps its velocity.
+        rb->SetEnabled(false);
+        rb->SetEnabled(true);
+        EXPECT_EQ(rb->linearVelocity(), twinRb->linearVelocity());
+        SceneObject::Destroy(alone);
+        SceneObject::Destroy(twin);
+        Frames(1);
+        EXPECT_EQ(world().bodyCount(), bodies - 2);
+    }
+}
+
 TEST_F(PhysicsTest, TriggersBeginAndEndOnlyBetweenCollidingLayers) {
     struct Case {
         const char* triggerLayer;

@@ -573,12 +573,16 @@ TEST(SensorGridTest, CrowdedCellsPairOnlyLayersThatCollideAsABruteForceSearchDoe
     const uint32_t masks[6] = {0b011101u, 0b001000u, 0b010001u, 0b011011u, 0b011101u, 0};
     struct Case {
         const char* name;
-        float side;   // of the square the crowd packs into
-        float apart;  // odd boxes this far away (hashed cells)
+        float side;    // of the square the crowd packs into
+        float apart;   // odd boxes this far away (hashed cells)
+        int bigEvery;  // every so many boxes one over more cells than the grid keeps (0: none)
     };
-    const Case cases[] = {{"one packed cell block", 0.6f, 0},
-                          {"a floor", 5, 0},
-                          {"two places far apart", 0.6f, 3e5f}};
+    const Case cases[] = {{"one packed cell block", 0.6f, 0, 0},
+                          {"a floor", 5, 0, 0},
+                          {"two places far apart", 0.6f, 3e5f, 0},
+                          {"big boxes over a floor, some reaching far off it", 5, 0, 25},
+                          {"big boxes over a packed cell block", 0.6f, 0, 40},
+                          {"big boxes over two places far apart", 0.6f, 3e5f, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Random next{23u};
@@ -589,6 +593,12 @@ TEST(SensorGridTest, CrowdedCellsPairOnlyLayersThatCollideAsABruteForceSearchDoe
             const float w = 0.02f + next() * 0.2f, h = 0.02f + next() * 0.2f;
             g.box.lowerBound = {x, y};
             g.box.upperBound = {x + w, y + h};
+            if (c.bigEvery && i % c.bigEvery == 0) {
+                g.box.lowerBound = {x - 1 - next() * 2, y - 1 - next() * 2};
+                g.box.upperBound = {x + next() * 3, y + next() * 3};
+                if (i % (3 * c.bigEvery) == 0) g.box.lowerBound.x = -1e8f;
+                if (i % (3 * c.bigEvery) == c.bigEvery) g.box.upperBound.y = 1e9f;
+            }
             const int layer = static_cast<int>(next() * 7);
             g.layerBit = layer < 6 ? 1u << layer : 0;
             g.mask = layer < 6 ? masks[layer] : 0;
