@@ -70,8 +70,8 @@ TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* owne
                                        Kind kind) {
     uint32_t d;
     if (freeDetails_.empty()) {
-        d = static_cast<uint32_t>(details_.size());
-        details_.emplace_back();
+        d = details_.size();
+        details_.Add();
     } else {
         d = freeDetails_.back();
         freeDetails_.pop_back();
@@ -307,7 +307,7 @@ void TweenSystem::TargetIndex::Grow() {
     }
 }
 
-void TweenSystem::TargetIndex::Link(std::deque<Detail>& details, uint32_t d) {
+void TweenSystem::TargetIndex::Link(DetailSlots& details, uint32_t d) {
     Detail& e = details[d];
     if (!e.owner) return;
     if (Chain* c = Find(e.owner)) {
@@ -323,7 +323,7 @@ void TweenSystem::TargetIndex::Link(std::deque<Detail>& details, uint32_t d) {
     ++used_;
 }
 
-void TweenSystem::TargetIndex::Unlink(std::deque<Detail>& details, uint32_t d) {
+void TweenSystem::TargetIndex::Unlink(DetailSlots& details, uint32_t d) {
     Detail& e = details[d];
     Chain* c = e.owner ? Find(e.owner) : nullptr;
     if (!c) return;

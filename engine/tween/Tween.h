@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,6 +96,21 @@ private:
         uint32_t prevOfTarget = kNone;
         uint32_t nextOfTarget = kNone;
     };
+    // Detail slots in blocks made together; a slot never moves and growing moves none.
+    class DetailSlots {
+    public:
+        Detail& operator[](uint32_t i) { return blocks_[i >> kShift][i & kMask]; }
+        uint32_t size() const { return size_; }
+        void Add() {
+            if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<Detail[]>(kMask + 1));
+            ++size_;
+        }
+
+    private:
+        static constexpr uint32_t kShift = 9, kMask = (1u << kShift) - 1;
+        std::vector<std::unique_ptr<Detail[]>> blocks_;
+        uint32_t size_ = 0;
+    };
     // The first and last live tween of each owner, found by address without a scan of the
     // list; open addressing, so adding and removing owners allocates nothing once grown.
     class TargetIndex {
@@ -107,8 +121,8 @@ private:
             uint32_t last = kNone;
         };
         Chain* Find(const void* target);
-        void Link(std::deque<Detail>& details, uint32_t d);
-        void Unlink(std::deque<Detail>& details, uint32_t d);
+        void Link(DetailSlots& details, uint32_t d);
+        void Unlink(DetailSlots& details, uint32_t d);
 
     private:
         size_t SlotOf(const void* target) const;
@@ -134,7 +148,7 @@ private:
     Scene& scene_;
     // In creation order, so by rising id.
     std::vector<Entry> entries_;
-    std::deque<Detail> details_;
+    DetailSlots details_;
     std::vector<uint32_t> freeDetails_;
     // Done entries whose callbacks may have been running when they ended.
     std::vector<uint32_t> pendingRelease_;
