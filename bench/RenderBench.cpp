@@ -1,6 +1,7 @@
 // Per-frame work of the render system: culling, sorting and batching 5,000 sprites and 10,000
-// tiles in view, into the null renderer (CPU work alone) and into an offscreen surface; and a
-// moving crowd of which a small view shows a part, as the game's cameras see it.
+// tiles in view, into the null renderer (CPU work alone) and into an offscreen surface; a
+// moving crowd of which a small view shows a part, as the game's cameras see it; and the
+// transform work of a crowd that lives under one scene parent.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -266,5 +267,47 @@ void BM_RenderCrowdNull(benchmark::State& state) {
     Report(state, system, renderer);
 }
 BENCHMARK(BM_RenderCrowdNull)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The game's crowd lives under one scene parent (placed off the origin and scaled, so its
+// inverse is not trivial): every member is set to a world position and then read back, each
+// with a child that is read through it, as the logic, physics and render do each frame.
+// range(1) = 1 turns each member a little too.
+void BM_CrowdUnderOneParent(benchmark::State& state) {
+    Scene scene;
+    Scene::SetCurrent(&scene);
+    SceneObject* battle = scene.CreateObject("Battle");
+    battle->transform().SetPosition({3, -2, 0});
+    battle->transform().SetLocalScale({1.25f, 1.25f, 1});
+    const auto count = static_cast<size_t>(state.range(0));
+    battle->transform().ReserveChildren(count);
+    std::vector<Transform*> members, looks;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-7, 7);
+    std::vector<Vec3> at;
+    for (size_t i = 0; i < count; ++i) {
+        SceneObject* o = scene.CreateObject("Member", &battle->transform());
+        members.push_back(&o->transform());
+        looks.push_back(&scene.CreateObject("Look", &o->transform())->transform());
+        at.push_back({pos(rng), pos(rng), 0});
+    }
+    const bool turn = state.range(1) != 0;
+    const Quat turns[] = {QuatFromEuler({0, 0, 1}), QuatFromEuler({0, 0, -1})};
+    float step = 0;
+    for (auto _ : state) {
+        step = step > 0 ? -0.01f : 0.01f;
+        const Quat& turnTo = turns[step > 0 ? 0 : 1];
+        float sum = 0;
+        for (size_t i = 0; i < count; ++i) {
+            Transform& t = *members[i];
+            t.SetPosition(at[i] + Vec3{step, 0, 0});
+            if (turn) t.SetRotation(turnTo);
+            sum += t.position().x + looks[i]->position().y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_CrowdUnderOneParent)->ArgNames({"members", "turned"})->ArgsProduct({{12000}, {0, 1}});
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -51,25 +52,21 @@ Vec3 EulerFromQuat(const Quat& q) {
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    MarkWorldDirty();
+    MarkWorldDirty(kDirtyTranslation);
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    MarkWorldDirty();
+    MarkWorldDirty(kDirtyAll);
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    MarkWorldDirty();
+    MarkWorldDirty(kDirtyAll);
 }
 
-void Transform::MarkWorldDirty() {
-    ++worldVersion_;
-    // A dirty node's descendants are dirty already, so the walk stops there.
-    if (worldDirty_) return;
-    worldDirty_ = true;
-    for (Transform* c : children_) c->MarkWorldDirty();
+void Transform::MarkChildrenDirty(uint8_t level) {
+    for (Transform* c : children_) c->MarkWorldDirty(level);
 }
 
 namespace {
@@ -78,54 +75,69 @@ bool IsIdentity(const Quat& q) {
 }
 }  // namespace
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    if (!worldDirty_) return world_;
-    // The columns of translate * rotate * scale written out: the terms the full products add
-    // are exact zeros, so the values are the same without 128 multiplications. Most objects
-    // of a 2D scene are unrotated and skip the rotation matrix too.
-    const bool unrotated = IsIdentity(localRotation_);
-    const glm::mat3 r = unrotated ? glm::mat3(1.0f) : glm::mat3_cast(localRotation_);
-    const Vec3 c0 = r[0] * localScale_.x;
-    const Vec3 c1 = r[1] * localScale_.y;
-    const Vec3 c2 = r[2] * localScale_.z;
-    if (parent_) {
-        const glm::mat4& p = parent_->localToWorldMatrix();
-        // Both are affine (last row 0, 0, 0, 1), so only the upper rows need the sums, added
-        // in the order of the general product.
-        const Vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
-        world_[0] = Vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0.0f);
-        world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0.0f);
-        world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0.0f);
+void Transform::Rebuild() const {
+    inverseValid_ = false;
+    const glm::mat4* p = parent_ ? &parent_->localToWorldMatrix() : nullptr;
+    if (dirty_ == kDirtyAll) {
+        // The columns of translate * rotate * scale written out: the terms the full products
+        // add are exact zeros, so the values are the same without 128 multiplications. Most
+        // objects of a 2D scene are unrotated and skip the rotation matrix too.
+        const bool unrotated = IsIdentity(localRotation_);
+        const glm::mat3 r = unrotated ? glm::mat3(1.0f) : glm::mat3_cast(localRotation_);
+        const Vec3 c0 = r[0] * localScale_.x;
+        const Vec3 c1 = r[1] * localScale_.y;
+        const Vec3 c2 = r[2] * localScale_.z;
+        if (p) {
+            // Both are affine (last row 0, 0, 0, 1), so only the upper rows need the sums,
+            // added in the order of the general product.
+            const Vec3 p0((*p)[0]), p1((*p)[1]), p2((*p)[2]);
+            world_[0] = Vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0.0f);
+            world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0.0f);
+            world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0.0f);
+            const Quat& pr = parent_->worldRotation_;
+            worldRotation_ = unrotated && IsIdentity(pr) ? Quat(1, 0, 0, 0)
+                                                         : glm::normalize(pr * localRotation_);
+        } else {
+            world_[0] = Vec4(c0, 0.0f);
+            world_[1] = Vec4(c1, 0.0f);
+            world_[2] = Vec4(c2, 0.0f);
+            worldRotation_ = localRotation_;
+        }
+    }
+    // The translation column depends on the parent and the local position alone, so a move
+    // rebuilds only this.
+    if (p) {
+        const Vec3 p0((*p)[0]), p1((*p)[1]), p2((*p)[2]), p3((*p)[3]);
         world_[3] =
             Vec4(p0 * localPosition_.x + p1 * localPosition_.y + p2 * localPosition_.z + p3, 1.0f);
-        const Quat& pr = parent_->worldRotation_;
-        worldRotation_ =
-            unrotated && IsIdentity(pr) ? Quat(1, 0, 0, 0) : glm::normalize(pr * localRotation_);
     } else {
-        world_[0] = Vec4(c0, 0.0f);
-        world_[1] = Vec4(c1, 0.0f);
-        world_[2] = Vec4(c2, 0.0f);
         world_[3] = Vec4(localPosition_, 1.0f);
-        worldRotation_ = localRotation_;
     }
-    worldDirty_ = false;
-    return world_;
+    dirty_ = kClean;
 }
 
-Vec3 Transform::position() const {
-    // A root's world position is its local one, exactly as the matrix would give it.
-    if (!parent_) return localPosition_;
-    return Vec3(localToWorldMatrix()[3]);
+const glm::mat4& Transform::inverseWorld() const {
+    const glm::mat4& m = localToWorldMatrix();
+    if (!inverseValid_) {
+        inverse_ = glm::inverse(m);
+        inverseValid_ = true;
+    }
+    return inverse_;
+}
+
+void Transform::PrefetchObjectLayer() const {
+#if defined(__GNUC__) || defined(__clang__)
+    // Every transform is its object's member, so the layer lies at the same distance from it
+    // in every object; measured once, it needs no read of the owner.
+    static const std::ptrdiff_t offset = reinterpret_cast<const char*>(&owner_->layer_) -
+                                         reinterpret_cast<const char*>(&owner_->transform_);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+#endif
 }
 
 void Transform::SetPosition(const Vec3& p) {
     if (!parent_) return SetLocalPosition(p);
     SetLocalPosition(parent_->InverseTransformPoint(p));
-}
-
-Quat Transform::rotation() const {
-    localToWorldMatrix();
-    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& q) {
@@ -134,8 +146,10 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::lossyScale() const {
-    const glm::mat3 m(localToWorldMatrix());
-    const glm::mat3 unrotated = glm::mat3_cast(glm::inverse(rotation())) * m;
+    // The axes alone: a move since the last read changes none of them.
+    if (dirty_ == kDirtyAll) Rebuild();
+    const glm::mat3 m(world_);
+    const glm::mat3 unrotated = glm::mat3_cast(glm::inverse(worldRotation_)) * m;
     return {unrotated[0][0], unrotated[1][1], unrotated[2][2]};
 }
 
@@ -144,7 +158,7 @@ Vec3 Transform::TransformPoint(const Vec3& p) const {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    return Vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+    return Vec3(inverseWorld() * glm::vec4(p, 1.0f));
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {
@@ -203,8 +217,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    worldDirty_ = false;  // force the walk below to reach every descendant
-    MarkWorldDirty();
+    dirty_ = kClean;  // force the walk below to reach every descendant
+    MarkWorldDirty(kDirtyAll);
     owner_->OnParentChanged();
 }
 

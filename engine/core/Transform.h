@@ -33,9 +33,18 @@ public:
     void SetLocalScale(const Vec3& s);
 
     // World values.
-    Vec3 position() const;
+    Vec3 position() const {
+        // A root's world position is its local one, exactly as the matrix would give it.
+        if (!parent_) return localPosition_;
+        return Vec3(localToWorldMatrix()[3]);
+    }
     void SetPosition(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const {
+        // A move leaves the world rotation as it was; only a turn, a scale or a new parent
+        // makes it stale.
+        if (dirty_ == kDirtyAll) Rebuild();
+        return worldRotation_;
+    }
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
@@ -43,8 +52,11 @@ public:
     // non-uniform parents, like any such approximation.
     Vec3 lossyScale() const;
 
-    const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& localToWorldMatrix() const {
+        if (dirty_ != kClean) Rebuild();
+        return world_;
+    }
+    glm::mat4 worldToLocalMatrix() const { return inverseWorld(); }
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     // Rotates a direction into world space (no scale).
@@ -84,23 +96,54 @@ public:
     // (systems that mirror transforms read the position, then remember this).
     uint32_t worldVersion() const { return worldVersion_; }
 
+    // Hints for systems that read the world values of thousands of transforms in turn: ask for
+    // the memory such a read meets (this transform's world state; its object's layer) a few
+    // steps ahead. Nothing is read.
+    void PrefetchWorld() const {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(this);
+        __builtin_prefetch(&world_[1]);
+        __builtin_prefetch(&world_[3][3]);
+#endif
+    }
+    void PrefetchObjectLayer() const;
+
 private:
     friend class SceneObject;
     friend class Scene;
-    void MarkWorldDirty();
+    // How much of the cached world state is stale: a move makes only the translation stale
+    // (for the whole subtree: a child's axes follow its parent's axes alone); a turn, a scale
+    // or a new parent makes all of it stale. A node's descendants are at least as stale.
+    enum : uint8_t { kClean = 0, kDirtyTranslation = 1, kDirtyAll = 2 };
+    void MarkWorldDirty(uint8_t level) {
+        ++worldVersion_;
+        // A node as stale already has descendants as stale, so the walk stops there.
+        if (dirty_ >= level) return;
+        dirty_ = level;
+        if (!children_.empty()) MarkChildrenDirty(level);
+    }
+    void MarkChildrenDirty(uint8_t level);
+    // Brings the stale part of the world state up to date.
+    void Rebuild() const;
+    // The inverse of the world matrix, kept until the world matrix changes (a parent's
+    // inverse turns every world position set on its children into a local one).
+    const glm::mat4& inverseWorld() const;
     void DetachFromParent();
     std::vector<Transform*>& SiblingList();
 
-    SceneObject* owner_;
+    // What a move and a world read touch comes first, so that they meet few cache lines.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    Vec3 localPosition_{0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-    mutable glm::mat4 world_{1.0f};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable bool worldDirty_ = true;
     uint32_t worldVersion_ = 0;
+    mutable uint8_t dirty_ = kDirtyAll;
+    mutable bool inverseValid_ = false;
+    Vec3 localPosition_{0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable glm::mat4 world_{1.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    SceneObject* owner_;
+    std::vector<Transform*> children_;
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 }  // namespace engine

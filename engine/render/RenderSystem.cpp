@@ -304,22 +304,56 @@ void RenderSystem::RefreshSprites() {
     ReadSprites();
 }
 
+const RenderSystem::Placement& RenderSystem::Place(const Transform& t, Placement& cached,
+                                                   bool withScale) {
+    if (cached.known && cached.version == t.worldVersion()) return cached;
+    const glm::mat4& m = t.localToWorldMatrix();
+    cached.x = m[3][0];
+    cached.y = m[3][1];
+    if (withScale) {
+        // Without rotation (most objects) the scale is the matrix diagonal, which is what the
+        // general path yields for them, without undoing a rotation.
+        const Quat rotationQ = t.rotation();
+        const bool unrotated = IsIdentity(rotationQ);
+        const Vec3 scale = unrotated ? Vec3{m[0][0], m[1][1], m[2][2]} : t.lossyScale();
+        cached.scaleX = scale.x;
+        cached.scaleY = scale.y;
+        cached.rotation = unrotated ? 0 : RotationZ(rotationQ);
+    }
+    cached.version = t.worldVersion();
+    cached.known = true;
+    return cached;
+}
+
 bool RenderSystem::ReadSprites() {
-    drawables_.clear();
-    cullBoxes_.clear();
     drawableLayers_ = 0;
     bool inOrder = true;
     const size_t count = order_.size();
+    if (drawables_.size() < count) {
+        drawables_.resize(count);
+        cullBoxes_.resize(count);
+    }
+    size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
-        // The renderers and transforms lie all over the heap: ask for those a few steps ahead.
+        // The slots are met in drawing order, not in their own: ask for them further ahead.
+        // The renderers, transforms and objects lie all over the heap: ask for those a few
+        // steps ahead, once their slots are in.
+        if (i + 2 * kReadAhead < count) {
+            const SpriteSlot& far = slots_[order_[i + 2 * kReadAhead]];
+            Prefetch(&far, &far + 1);
+        }
         if (i + kReadAhead < count) {
             const SpriteSlot& ahead = slots_[order_[i + kReadAhead]];
             const SpriteRenderer& r = *ahead.renderer;
             Prefetch(&r.sprite, &r.sortKey_ + 1);
-            // The object's layer lies just before its transform, the world values after the
-            // local ones.
-            const auto* t = reinterpret_cast<const char*>(ahead.transform);
-            Prefetch(t - 32, reinterpret_cast<const char*>(&ahead.transform->localScale()) + 100);
+            ahead.transform->PrefetchWorld();
+            ahead.transform->PrefetchObjectLayer();
+        }
+        // A sprite that moved is placed through its parent (an enemy's body under the enemy):
+        // that one is asked for once the transform naming it has come in.
+        if (i + kReadAhead / 2 < count) {
+            const Transform* parent = slots_[order_[i + kReadAhead / 2]].transform->parent();
+            if (parent) parent->PrefetchWorld();
         }
         SpriteSlot& slot = slots_[order_[i]];
         SpriteRenderer& s = *slot.renderer;
@@ -330,27 +364,20 @@ bool RenderSystem::ReadSprites() {
         }
         const Sprite* sprite = s.sprite.get();
         if (!sprite || !sprite->texture || s.color.a <= 0) continue;
-        const Transform& t = *slot.transform;
-        // One world read: the rotation brings the matrix up to date, the matrix gives the rest.
-        const Quat rotationQ = t.rotation();
-        const glm::mat4& m = t.localToWorldMatrix();
-        const Vec3 p(m[3]);
-        // Without rotation (most sprites) the scale is the matrix diagonal, which is what the
-        // general path yields for them, without undoing a rotation.
-        const bool unrotated = IsIdentity(rotationQ);
-        const Vec3 scale = unrotated ? Vec3{m[0][0], m[1][1], m[2][2]} : t.lossyScale();
-        const Vec2 size = sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
-        Drawable d;
-        d.flipX = s.flipX != (scale.x < 0);
-        d.flipY = s.flipY != (scale.y < 0);
+        const Placement& at = Place(*slot.transform, slot.placement, true);
+        const Vec2 size = sprite->worldSize() * Vec2{std::fabs(at.scaleX), std::fabs(at.scaleY)};
+        Drawable& d = drawables_[n];
+        CullBox& box = cullBoxes_[n];
+        ++n;
+        d.flipX = s.flipX != (at.scaleX < 0);
+        d.flipY = s.flipY != (at.scaleY < 0);
         d.px = d.flipX ? 1 - sprite->pivot.x : sprite->pivot.x;
         d.py = d.flipY ? 1 - sprite->pivot.y : sprite->pivot.y;
-        d.rotation = unrotated ? 0 : RotationZ(rotationQ);
-        d.minX = p.x - d.px * size.x;
-        d.minY = p.y - d.py * size.y;
+        d.rotation = at.rotation;
+        d.minX = at.x - d.px * size.x;
+        d.minY = at.y - d.py * size.y;
         d.width = size.x;
         d.height = size.y;
-        CullBox box;
         if (d.rotation == 0) {
             box.minX = d.minX;
             box.minY = d.minY;
@@ -359,10 +386,10 @@ bool RenderSystem::ReadSprites() {
         } else {
             const float r =
                 std::hypot(std::max(d.px, 1 - d.px) * size.x, std::max(d.py, 1 - d.py) * size.y);
-            box.minX = p.x - r;
-            box.minY = p.y - r;
-            box.maxX = p.x + r;
-            box.maxY = p.y + r;
+            box.minX = at.x - r;
+            box.minY = at.y - r;
+            box.maxX = at.x + r;
+            box.maxY = at.y + r;
         }
         box.layerBit = 1u << (static_cast<uint32_t>(slot.object->layer()) & 31u);
         d.tint = s.color;
@@ -371,9 +398,8 @@ bool RenderSystem::ReadSprites() {
         d.key = key;
         d.seq = slot.seq;
         drawableLayers_ |= box.layerBit;
-        drawables_.push_back(d);
-        cullBoxes_.push_back(box);
     }
+    drawableCount_ = n;
     return inOrder;
 }
 
@@ -381,24 +407,31 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
     if (drawablesStale_) RefreshSprites();
     const uint32_t mask = camera.cullingMask;
     if ((mask & drawableLayers_) == 0) return;
+    const size_t count = drawableCount_;
+    if (visible_.size() < count) visible_.resize(count);
+    // Whether a sprite is in view is a coin toss for a crowd at the view's edges: the test
+    // adds up without branches and every index is written, kept only when it is in.
+    size_t seen = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const CullBox& box = cullBoxes_[i];
+        const bool in = ((mask & box.layerBit) != 0) & (box.maxX >= view.minX) &
+                        (box.minX <= view.maxX) & (box.maxY >= view.minY) & (box.minY <= view.maxY);
+        visible_[seen] = static_cast<uint32_t>(i);
+        seen += in;
+    }
     // Sprites share a few atlas pages: their ids are looked up once per run of one page.
     const Texture* lastTexture = nullptr;
     TextureId lastId = 0;
-    const size_t count = drawables_.size();
-    for (size_t i = 0; i < count; ++i) {
-        const CullBox& box = cullBoxes_[i];
-        if ((mask & box.layerBit) == 0) continue;
-        if (!Overlaps(box.minX, box.minY, box.maxX, box.maxY, view.minX, view.minY, view.maxX,
-                      view.maxY))
-            continue;
-        const Drawable& d = drawables_[i];
+    for (size_t k = 0; k < seen; ++k) {
+        const Drawable& d = drawables_[visible_[k]];
         if (d.texture != lastTexture) {
             lastTexture = d.texture;
             lastId = d.texture->Upload(*renderer_);
         }
-        Quad q;
+        if (!lastId) continue;
+        sorted_.push_back({d.key, d.seq, static_cast<uint32_t>(quads_.size())});
+        Quad& q = quads_.emplace_back();
         q.texture = lastId;
-        if (!q.texture) continue;
         q.source = d.source;
         q.dest = {(d.minX - view.left) * view.scaleX,
                   (view.top - (d.minY + d.height)) * view.scaleY, d.width * view.scaleX,
@@ -408,8 +441,6 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
         q.pivot = {d.px * q.dest.w, (1 - d.py) * q.dest.h};
         q.flipX = d.flipX;
         q.flipY = d.flipY;
-        sorted_.push_back({d.key, d.seq, static_cast<uint32_t>(quads_.size())});
-        quads_.push_back(q);
     }
 }
 
@@ -576,10 +607,9 @@ void RenderSystem::ReadLights() {
         if (i + kReadAhead < count) {
             const LightSlot& ahead = lights_[i + kReadAhead];
             Prefetch(&ahead.light->lightType, &ahead.light->intensity + 1);
-            const auto* scale = reinterpret_cast<const char*>(&ahead.transform->localScale());
-            Prefetch(scale, scale + 80);
+            ahead.transform->PrefetchWorld();
         }
-        const LightSlot& slot = lights_[i];
+        LightSlot& slot = lights_[i];
         const Light2D* l = slot.light;
         if (l->intensity <= 0) continue;
         if (l->lightType == Light2DType::Global) {
@@ -589,16 +619,15 @@ void RenderSystem::ReadLights() {
             continue;
         }
         if (l->size <= 0) continue;
-        const Vec3 p(slot.transform->localToWorldMatrix()[3]);
-        FrameLight f;
-        f.x = p.x;
-        f.y = p.y;
+        const Placement& at = Place(*slot.transform, slot.placement, false);
+        FrameLight& f = frameLights_.emplace_back();
+        f.x = at.x;
+        f.y = at.y;
         f.r = l->size;
         // Intensities above 1 add in several passes of at most 1 each.
         f.passes = static_cast<int>(std::ceil(std::min(l->intensity, 16.0f)));
         f.tint = {l->color.r, l->color.g, l->color.b,
                   std::min(l->intensity, 16.0f) / static_cast<float>(f.passes)};
-        frameLights_.push_back(f);
     }
 }
 

@@ -78,6 +78,13 @@ private:
         float left = 0, top = 0, scaleX = 1, scaleY = 1;  // world to target pixels
         float minX = 0, minY = 0, maxX = 0, maxY = 0;     // world rectangle in view
     };
+    // Where a transform was in the world when last read: its position, the scale along its
+    // axes and its turn about z in degrees, kept while the transform's world version stands.
+    struct Placement {
+        uint32_t version = 0;
+        bool known = false;
+        float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
+    };
     // A registered sprite renderer; `key` is its sort key as last read, `seq` its creation.
     struct SpriteSlot {
         SpriteRenderer* renderer = nullptr;  // null once removed
@@ -85,6 +92,7 @@ private:
         const SceneObject* object = nullptr;
         uint64_t key = 0;
         uint64_t seq = 0;
+        Placement placement;
     };
     // What a camera culls a sprite by: its world rectangle and its object's layer bit. Kept
     // apart from the rest, so a camera that shows a part of the crowd reads little of it.
@@ -108,6 +116,7 @@ private:
     struct LightSlot {
         Light2D* light = nullptr;
         const Transform* transform = nullptr;
+        Placement placement;
     };
     // A point light as this frame draws it: centre and radius in world units.
     struct FrameLight {
@@ -119,6 +128,8 @@ private:
 
     void DrawBase(Camera& camera);
     void DrawCamera(Camera& camera, TextureId target, bool base);
+    // The placement of `t`, read again only when it moved since `cached` was filled.
+    static const Placement& Place(const Transform& t, Placement& cached, bool withScale);
     // Reads every registered sprite into drawables_, in drawing order.
     void RefreshSprites();
     // One pass over order_ into drawables_; false when a sort key changed since the last read.
@@ -150,8 +161,13 @@ private:
     std::vector<uint32_t> dead_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> mergeScratch_;
+    // This frame's drawables are the first drawableCount_; the lists only grow, so a frame
+    // writes each one in place instead of building it aside and copying it in.
     std::vector<Drawable> drawables_;
     std::vector<CullBox> cullBoxes_;  // one per drawable
+    size_t drawableCount_ = 0;
+    // Indices of the drawables a camera sees, gathered without a branch per sprite.
+    std::vector<uint32_t> visible_;
     // Layers of this frame's drawables, so a camera that shows none of them skips the list.
     uint32_t drawableLayers_ = 0;
     // A registration since drawables_ was read: it is read again before a camera uses it.

@@ -14,7 +14,6 @@ ENGINE_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer");
 namespace {
 struct SortingLayerTable {
     bool loaded = false;
-    uint64_t version = 0;
     std::vector<std::string> names;
 };
 SortingLayerTable& Table() {
@@ -39,11 +38,7 @@ void SortingLayers::Define(std::vector<std::string> names) {
     EnsureDefault(names);
     Table().names = std::move(names);
     Table().loaded = true;
-    ++Table().version;
-}
-
-uint64_t SortingLayers::version() {
-    return Table().version;
+    ++version_;
 }
 
 uint64_t SortingLayers::Key(const std::string& name, int order) {

@@ -1,5 +1,6 @@
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <functional>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -176,4 +177,127 @@ TEST_F(TransformTest, WorldMatricesEqualTheFullProductsExactly) {
                                    low->transform().localRotation());
                 EXPECT_EQ(low->transform().rotation(), q);
             }
+}
+
+namespace {
+
+// The world matrix of a transform computed from scratch through its parents, as the general
+// product of translation, rotation and scale at every level.
+glm::mat4 FullWorld(const engine::Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) *
+                            glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? FullWorld(*t.parent()) * local : local;
+}
+
+Quat FullRotation(const engine::Transform& t) {
+    return t.parent() ? glm::normalize(FullRotation(*t.parent()) * t.localRotation())
+                      : t.localRotation();
+}
+
+}  // namespace
+
+// The world state is cached in parts (a move leaves the axes, the parent's inverse is kept):
+// after every kind of change at any level, with reads in between that fill the caches, every
+// level must read what a computation from scratch gives, to the last bit.
+TEST_F(TransformTest, CachedWorldStateFollowsEveryKindOfChange) {
+    engine::SceneObject* mid = child;
+    engine::SceneObject* low = scene->CreateObject("low", &mid->transform());
+    engine::SceneObject* other = scene->CreateObject("other");
+    other->transform().SetLocalPosition({-3, 4, 0});
+    other->transform().SetLocalScale({0.5f, 2, 1});
+    low->transform().SetLocalPosition({0.25f, -1.5f, 0});
+    engine::SceneObject* levels[] = {parent, mid, low};
+
+    struct Step {
+        const char* name;
+        int level;
+        std::function<void(engine::Transform&)> change;
+    };
+    const Step steps[] = {
+        {"move the top", 0,
+         [](engine::Transform& t) {
+             t.SetLocalPosition({1.5f, -2.25f, 0});
+         }},
+        {"move the middle twice", 1,
+         [](engine::Transform& t) {
+             t.SetLocalPosition({0.3f, 0.7f, 0});
+             t.SetLocalPosition({0.6f, 0.1f, 0});
+         }},
+        {"turn the top after a move", 0,
+         [](engine::Transform& t) {
+             t.SetLocalPosition({2, 2, 0});
+             t.SetLocalEulerAngles({0, 0, 33});
+         }},
+        {"scale the middle", 1,
+         [](engine::Transform& t) {
+             t.SetLocalScale({1.7f, -0.4f, 1});
+         }},
+        {"world position under a turned scaled parent", 2,
+         [](engine::Transform& t) {
+             t.SetPosition({7.1f, -3.3f, 0.5f});
+         }},
+        {"world position again after the parent moved", 2,
+         [](engine::Transform& t) {
+             t.parent()->SetLocalPosition({-0.9f, 0.2f, 0});
+             t.SetPosition({7.1f, -3.3f, 0.5f});
+         }},
+        {"world position after the grandparent turned", 2,
+         [](engine::Transform& t) {
+             t.parent()->parent()->SetLocalEulerAngles({0, 0, -71});
+             t.SetPosition({-2, 5, 0});
+         }},
+        {"world rotation", 2,
+         [](engine::Transform& t) {
+             t.SetEulerAngles({0, 0, 12});
+         }},
+        {"translate along own axes", 2,
+         [](engine::Transform& t) {
+             t.Translate({0.5f, 0.25f, 0});
+         }},
+        {"re-parent keeping the world values", 1,
+         [&](engine::Transform& t) { t.SetParent(&other->transform(), true); }},
+        {"move the new parent", 1,
+         [&](engine::Transform&) {
+             other->transform().SetPosition({9, 9, 0});
+         }},
+        {"re-parent back keeping the local values", 1,
+         [&](engine::Transform& t) { t.SetParent(&parent->transform(), false); }},
+        {"scale the top after a move below", 0,
+         [&](engine::Transform& t) {
+             low->transform().SetLocalPosition({1, 1, 0});
+             t.SetLocalScale({3, 3, 1});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Reads first, so that the change meets warm caches.
+        for (engine::SceneObject* o : levels) {
+            o->transform().position();
+            o->transform().InverseTransformPoint({1, 2, 3});
+        }
+        step.change(levels[step.level]->transform());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const engine::Transform& t = levels[i]->transform();
+            const glm::mat4 want = FullWorld(t);
+            // A position read alone, before the matrix, must not leave the rest behind.
+            EXPECT_EQ(t.position(), Vec3(want[3]));
+            EXPECT_EQ(t.rotation(), FullRotation(t));
+            for (int col = 0; col < 4; ++col)
+                for (int row = 0; row < 4; ++row)
+                    EXPECT_EQ(t.localToWorldMatrix()[col][row], want[col][row])
+                        << "[" << col << "][" << row << "]";
+            EXPECT_EQ(t.InverseTransformPoint({1, 2, 3}),
+                      Vec3(glm::inverse(want) * glm::vec4(1, 2, 3, 1)));
+            const glm::mat3 unrotated =
+                glm::mat3_cast(glm::inverse(FullRotation(t))) * glm::mat3(want);
+            EXPECT_EQ(t.lossyScale(), Vec3(unrotated[0][0], unrotated[1][1], unrotated[2][2]));
+        }
+    }
+    // A world position set under a parent is the parent's inverse applied to it, exactly.
+    const glm::mat4 parentWorld = FullWorld(mid->transform());
+    low->transform().SetPosition({0.1f, 0.2f, 0.3f});
+    EXPECT_EQ(low->transform().localPosition(),
+              Vec3(glm::inverse(parentWorld) * glm::vec4(0.1f, 0.2f, 0.3f, 1)));
 }

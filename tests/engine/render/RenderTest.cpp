@@ -848,6 +848,29 @@ TEST_F(RenderTest, ChangesToADrawnSpriteShowInTheNextFrame) {
              r.transform().SetParent(&big->transform(), false);
          },
          kWhite, kWhite},
+        {"holder turned half round",
+         [](SpriteRenderer&, SceneObject& holder) {
+             holder.transform().SetLocalEulerAngles({0, 0, 180});
+         },
+         kBlue, kWhite},
+        {"holder mirrored by scale",
+         [](SpriteRenderer&, SceneObject& holder) {
+             holder.transform().SetLocalScale({-1, 1, 1});
+         },
+         kBlue, kWhite},
+        {"holder re-parented under a moved object",
+         [this](SpriteRenderer&, SceneObject& holder) {
+             SceneObject* away = scene->CreateObject("Away");
+             away->transform().SetPosition({0, -0.5f, 0});
+             holder.transform().SetParent(&away->transform(), false);
+         },
+         kBlack, kBlack},
+        {"moved and moved back",
+         [](SpriteRenderer& r, SceneObject&) {
+             r.transform().SetPosition({0.5f, 0, 0});
+             r.transform().SetPosition({0, 0, 0});
+         },
+         kWhite, kBlue},
         {"object layer left out of the mask",
          [](SpriteRenderer& r, SceneObject&) { r.sceneObject().SetLayer(4); }, kBlack, kBlack},
         {"disabled", [](SpriteRenderer& r, SceneObject&) { r.SetEnabled(false); }, kBlack, kBlack},
@@ -1008,6 +1031,28 @@ TEST_F(RenderTest, LightsRemovedMovedAndEnabledAgainLightWhereTheyAre) {
     img = Render();
     EXPECT_TRUE(lit(img, 40) && lit(img, 100) && !lit(img, 160));
     EXPECT_FALSE(img.At(100, 40).r > 0.5f);
+}
+
+// A light follows what its holder does after a frame: a move carries it, a turn swings it
+// round, a scale brings it closer and leaves its radius as it is.
+TEST_F(RenderTest, ALightFollowsItsHolderBetweenFrames) {
+    AddSprite({0, 0, 0}, SolidSprite(200, 200, Color::White()));
+    SceneObject* holder = scene->CreateObject("Holder");
+    SceneObject* lamp = scene->CreateObject("Lamp", &holder->transform());
+    lamp->transform().SetLocalPosition({-0.6f, 0, 0});
+    lamp->AddComponent<Light2D>()->size = 0.2f;
+    auto lit = [](const Image& img, int x, int y) { return img.At(x, y).r > 0.5f; };
+    Image img = Render();
+    EXPECT_TRUE(lit(img, 40, 100) && !lit(img, 100, 100));
+    holder->transform().SetPosition({0.6f, 0, 0});
+    img = Render();
+    EXPECT_TRUE(!lit(img, 40, 100) && lit(img, 100, 100));
+    holder->transform().SetLocalEulerAngles({0, 0, 90});
+    img = Render();
+    EXPECT_TRUE(!lit(img, 100, 100) && lit(img, 160, 160));
+    holder->transform().SetLocalScale({0.5f, 0.5f, 1});
+    img = Render();
+    EXPECT_TRUE(lit(img, 160, 130) && !lit(img, 160, 160) && !lit(img, 100, 100));
 }
 
 }  // namespace
