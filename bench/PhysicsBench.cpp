@@ -131,8 +131,9 @@ struct TriggerMix {
     };
 
     // `scale` times 5,000 enemies, 5,000 bullets and 2,000 coins in a room of `scale` times
-    // 14 x 14 units (the same density), or spread over `side` units when side > 0.
-    TriggerMix(double scale, float side) {
+    // 14 x 14 units (the same density), or spread over `side` units when side > 0; the bullets
+    // on `bulletLayer`.
+    TriggerMix(double scale, float side, const char* bulletLayer = "PlayerBollet") {
         Scene::SetCurrent(&scene);
         const float roomSide = side > 0 ? side : 14.0f * static_cast<float>(std::sqrt(scale));
         const int cells = static_cast<int>(std::ceil(roomSide / kCell)) + 2;
@@ -154,7 +155,7 @@ struct TriggerMix {
 
         const auto count = [&](int n) { return static_cast<int>(n * scale); };
         Spawn(count(5000), "Enemies", 0.07f, {0, -0.04f}, false, 0.6f);
-        Spawn(count(5000), "PlayerBollet", 0.05f, {0, 0}, true, 3.0f);
+        Spawn(count(5000), bulletLayer, 0.05f, {0, 0}, true, 3.0f);
         Spawn(count(2000), "Coin", 0.05f, {0, 0}, false, 0.2f);
         for (int i = 0; i < 10; ++i) Step();
     }
@@ -208,9 +209,9 @@ struct TriggerMix {
 
 // Arguments: the crowd as a per-mille of the full mix, and the side of the floor in units
 // (0: a room of the same density as 14 x 14 units for the full mix).
-void BM_PhysicsTriggerMix(benchmark::State& state) {
+void RunTriggerMix(benchmark::State& state, const char* bulletLayer) {
     const double scale = static_cast<double>(state.range(0)) / 1000.0;
-    TriggerMix mix(scale, static_cast<float>(state.range(1)));
+    TriggerMix mix(scale, static_cast<float>(state.range(1)), bulletLayer);
     // Wall-clock and this thread's CPU time of each step: on a shared machine the second
     // leaves out the time other processes held the core.
     std::vector<double> wall, cpu;
@@ -242,11 +243,27 @@ void BM_PhysicsTriggerMix(benchmark::State& state) {
     state.counters["triggerPairs"] =
         wall.empty() ? 0.0 : static_cast<double>(pairs) / static_cast<double>(wall.size());
 }
+
+// The player's bullets, which meet the enemies.
+void BM_PhysicsTriggerMix(benchmark::State& state) {
+    RunTriggerMix(state, "PlayerBollet");
+}
 BENCHMARK(BM_PhysicsTriggerMix)
     ->Args({1000, 0})
     ->Args({1000, 48})
     ->Args({250, 0})
     ->Args({500, 0})
+    ->Args({2000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// The enemies' bullets, as in the stress run: they meet only the player and the walls, so few
+// cells hold a pair that may touch.
+void BM_PhysicsTriggerMixEnemyShots(benchmark::State& state) {
+    RunTriggerMix(state, "EnemyBollet");
+}
+BENCHMARK(BM_PhysicsTriggerMixEnemyShots)
+    ->Args({1000, 0})
     ->Args({2000, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

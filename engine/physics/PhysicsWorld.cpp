@@ -447,8 +447,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         ++parkedBodies;
     }
 
-    // The body in Box2D, made from the parked one's place and motion when it was parked.
-    b2Body* EnsureBody(RigidRecord& rr) {
+    // The body in Box2D, made from the parked one's place and motion when it was parked (or,
+    // `added`, from what the component kept, as Box2D makes a body from its definition).
+    b2Body* EnsureBody(RigidRecord& rr, bool added = false) {
         if (rr.body) return rr.body;
         PlacePending(rr);
         b2BodyDef def;
@@ -457,8 +458,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         def.gravityScale = 0;
         def.position = rr.parkedPosition;
         def.angle = rr.parkedAngle;
-        // A static body keeps no motion, as when Box2D turns a body static.
-        if (def.type != b2_staticBody) {
+        // A body turned static keeps no motion, as when Box2D turns it static.
+        if (def.type != b2_staticBody || added) {
             def.linearVelocity = rr.parkedVelocity;
             def.angularVelocity = rr.parkedAngularVelocity;
         }
@@ -631,7 +632,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->hasVelocity = false;
         rr->placePending = false;
         // A kinematic body stays parked unless a collider brings a fixture.
-        if (rb.bodyType != RigidbodyType2D::Kinematic) EnsureBody(*rr);
+        if (rb.bodyType != RigidbodyType2D::Kinematic) EnsureBody(*rr, true);
         rr->version = t.worldVersion();
         rr->lastPosition = rr->Position();
         rr->lastAngle = rr->Angle();
