@@ -62,9 +62,13 @@ bool PlaceUnderUnrotated(Transform& t, const Vec3& at, float scale) {
         return false;
     const Vec3 s{m[0][0], m[1][1], m[2][2]};
     if (std::fabs(s.x) < 1e-12f || std::fabs(s.y) < 1e-12f || std::fabs(s.z) < 1e-12f) return false;
-    t.SetLocalRotation(Quat(1, 0, 0, 0));
+    // Under a parent that only moved (a popup over a walking character) only the position
+    // changes; the others are left unwritten.
+    const Quat none(1, 0, 0, 0);
+    if (t.localRotation() != none) t.SetLocalRotation(none);
     t.SetLocalPosition({(at.x - m[3][0]) / s.x, (at.y - m[3][1]) / s.y, (at.z - m[3][2]) / s.z});
-    t.SetLocalScale({scale / s.x, scale / s.y, 1 / s.z});
+    const Vec3 local{scale / s.x, scale / s.y, 1 / s.z};
+    if (t.localScale() != local) t.SetLocalScale(local);
     return true;
 }
 
