@@ -1,7 +1,8 @@
 // The UI's share of a frame: the pointer pass of the event system and the layout and drawing of
 // the canvases into the null renderer, with a HUD of images and labels and a crowd of floating
 // damage numbers, each on an overlay canvas of its own over a moving character (as the game's
-// popups are), fading and moving every frame.
+// popups are, the characters under a battle root), fading and moving every frame; and popups
+// coming and going by the thousand, as after a lantern hit.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,8 +67,9 @@ struct UiWorld {
             label->fontSize = 32;
         }
 
+        SceneObject* battle = scene.CreateObject("Battle");
         for (int i = 0; i < popups; ++i) {
-            SceneObject* owner = scene.CreateObject("Enemy");
+            SceneObject* owner = scene.CreateObject("Enemy", &battle->transform());
             owner->transform().SetPosition({(i % 40) * 0.4f - 8, (i / 40) * 0.4f - 5, 0});
             owners.push_back(&owner->transform());
             SceneObject* popup = scene.CreateObject("Damage", &owner->transform());
@@ -78,6 +80,7 @@ struct UiWorld {
             auto* rect =
                 AddRect(scene, canvasObject->transform(), "Text", {0, 0}, {0, 0}, {240, 64});
             rect->pivot = {0.5f, 0};
+            popups_.push_back(popup);
             auto* text = rect->sceneObject().AddComponent<Text>();
             text->text = std::to_string(10 + i % 90);
             text->fontSize = 40;
@@ -113,6 +116,7 @@ struct UiWorld {
     std::vector<Transform*> owners;
     std::vector<Text*> labels;
     std::vector<RectTransform*> rects;
+    std::vector<SceneObject*> popups_;
     int frame = 0;
 };
 
@@ -129,6 +133,28 @@ void BM_UiFrame(benchmark::State& state) {
     state.counters["quads"] =
         static_cast<double>(world.scene.GetSystem<UISystem>().lastQuadCount());
 }
-BENCHMARK(BM_UiFrame)->Arg(0)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrame)->Arg(0)->Arg(300)->Arg(1000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+
+// range(0) popups of which a third leave (their characters die or their time is up) and come
+// back every frame, in the order they came: one iteration is one such frame.
+void BM_UiPopupChurn(benchmark::State& state) {
+    UiWorld world(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 30; ++i) world.Frame();
+    const size_t third = world.popups_.size() / 3;
+    size_t at = 0;
+    const uint64_t before = HeapCount::Allocations();
+    for (auto _ : state) {
+        for (size_t i = 0; i < third; ++i)
+            world.popups_[(at + i) % world.popups_.size()]->SetActive(false);
+        world.Frame();
+        for (size_t i = 0; i < third; ++i)
+            world.popups_[(at + i) % world.popups_.size()]->SetActive(true);
+        at = (at + third) % world.popups_.size();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] =
+        frames > 0 ? static_cast<double>(HeapCount::Allocations() - before) / frames : 0;
+}
+BENCHMARK(BM_UiPopupChurn)->Arg(3000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

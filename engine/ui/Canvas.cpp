@@ -48,6 +48,30 @@ void SetWorldScale(Transform& t, float s) {
     t.SetLocalScale({s / safe(parent.x), s / safe(parent.y), 1 / safe(parent.z)});
 }
 
+// Places an overlay at a world point with no rotation and a uniform world scale (z 1) through
+// a parent that is unrotated: its matrix is then diagonal, and the local values are divisions
+// per axis instead of the general inverse. False when the parent is rotated or flat.
+bool PlaceUnderUnrotated(Transform& t, const Vec3& at, float scale) {
+    const Transform* parent = t.parent();
+    if (!parent) return false;
+    const glm::mat4& m = parent->localToWorldMatrix();
+    const Quat r = parent->rotation();
+    if (r.w != 1.0f || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f) return false;
+    if (m[0][1] != 0 || m[0][2] != 0 || m[1][0] != 0 || m[1][2] != 0 || m[2][0] != 0 ||
+        m[2][1] != 0)
+        return false;
+    const Vec3 s{m[0][0], m[1][1], m[2][2]};
+    if (std::fabs(s.x) < 1e-12f || std::fabs(s.y) < 1e-12f || std::fabs(s.z) < 1e-12f) return false;
+    // Under a parent that only moved (a popup over a walking character) only the position
+    // changes; the others are left unwritten.
+    const Quat none(1, 0, 0, 0);
+    if (t.localRotation() != none) t.SetLocalRotation(none);
+    t.SetLocalPosition({(at.x - m[3][0]) / s.x, (at.y - m[3][1]) / s.y, (at.z - m[3][2]) / s.z});
+    const Vec3 local{scale / s.x, scale / s.y, 1 / s.z};
+    if (t.localScale() != local) t.SetLocalScale(local);
+    return true;
+}
+
 }  // namespace
 
 void Canvas::FitToScreen() {
@@ -82,9 +106,12 @@ RectTransform* Canvas::Fit(const CanvasScaler* scaler, RectTransform* rt) {
     rt->hasWritten_ = false;
 
     if (!camera) {
-        t.SetRotation(Quat(1, 0, 0, 0));
-        t.SetPosition({screenSize_.x / 2, screenSize_.y / 2, 0});
-        SetWorldScale(t, scaleFactor_);
+        const Vec3 centre{screenSize_.x / 2, screenSize_.y / 2, 0};
+        if (!PlaceUnderUnrotated(t, centre, scaleFactor_)) {
+            t.SetRotation(Quat(1, 0, 0, 0));
+            t.SetPosition(centre);
+            SetWorldScale(t, scaleFactor_);
+        }
         // Read once so that any later move, here or above, shows in the version.
         t.localToWorldMatrix();
         fitted_ = rt;

@@ -51,6 +51,10 @@ private:
     uint32_t fitVersion_ = 0;
     Vec2 screenSize_{0, 0};
     uint64_t enableOrder_ = 0;
+    // Where the UI system keeps it while registered: the sorting order it was filed under and
+    // the place in that order's list.
+    int filedOrder_ = 0;
+    size_t slot_ = 0;
     bool inSystem_ = false;
 };
 

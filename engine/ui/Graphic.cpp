@@ -15,8 +15,10 @@ Vec2 UIDrawContext::ToTarget(const Vec3& world) const {
 
 float UIDrawContext::PixelScale(const RectTransform& rt) const {
     const Transform& t = rt.transform();
-    const Vec2 a = ToTarget(t.TransformPoint({0, 0, 0}));
-    const Vec2 b = ToTarget(t.TransformPoint({0, 1, 0}));
+    // The images of (0, 0) and (0, 1): the columns the matrix would sum for them.
+    const glm::mat4& m = t.localToWorldMatrix();
+    const Vec2 a = ToTarget(Vec3(m[3]));
+    const Vec2 b = ToTarget(Vec3(m[1] + m[3]));
     return glm::length(b - a);
 }
 
@@ -40,7 +42,9 @@ void UIDrawContext::AddQuad(const RectTransform& rt, const Rect& local, TextureI
     q.pivot = {w / 2, h / 2};
     // Target pixels run y down, so the angle of the bottom edge is already clockwise.
     const Vec2 edge = br - bl;
-    const float degrees = std::atan2(edge.y, edge.x) * 57.2957795f;
+    // An upright quad (nearly every one) is at 0 degrees without the arc tangent.
+    const float degrees =
+        edge.y == 0 && edge.x > 0 ? 0.0f : std::atan2(edge.y, edge.x) * 57.2957795f;
     q.rotation = std::fabs(degrees) < 1e-3f ? 0.0f : degrees;
     quads_.push_back(q);
 }

@@ -169,7 +169,7 @@ void Text::PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector
                     baseline + static_cast<float>(f.MetricsAt(it.pixelSize).ascent) / pixelScale;
                 glyphs_.push_back(
                     {it.cp, it.pixelSize, x, cellTop, static_cast<float>(g.cell.width) / pixelScale,
-                     static_cast<float>(g.cell.height) / pixelScale, it.color, it.tagged});
+                     static_cast<float>(g.cell.height) / pixelScale, it.color, it.tagged, 0});
             }
             x += it.advance;
         }
@@ -188,6 +188,7 @@ const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale)
     if (LayoutHolds(rect, pixelScale)) return glyphs_;
     RememberLayout(rect, pixelScale);
     glyphs_.clear();
+    texturesFound_ = false;
     extent_ = {0, 0};
 
     // Runs in white: the label's own colour is applied when drawing. The steps' buffers are
@@ -209,14 +210,23 @@ void Text::Populate(UIDrawContext& ctx) {
     const RectTransform* rt = DrawRect(ctx);
     Renderer* renderer = ctx.renderer();
     if (!rt || !renderer || text.empty()) return;
-    const auto& glyphs = Layout(rt->rect(), ctx.PixelScale(*rt));
-    for (const PlacedGlyph& g : glyphs) {
-        const TextureId tex = fontObject_->TextureOf(*renderer, g.codepoint, g.pixelSize);
-        if (!tex) continue;
+    Layout(rt->rect(), ctx.PixelScale(*rt));
+    if (!texturesFound_ || texturesOf_ != renderer->serial()) {
+        for (PlacedGlyph& g : glyphs_)
+            g.texture = fontObject_->TextureOf(*renderer, g.codepoint, g.pixelSize);
+        texturesOf_ = renderer->serial();
+        texturesFound_ = true;
+    }
+    for (const PlacedGlyph& g : glyphs_) {
+        if (!g.texture) {
+            // A texture the renderer could not make is asked for again next frame.
+            texturesFound_ = false;
+            continue;
+        }
         const Color own = GlyphColor(g);
         const Color c{own.r * tint.r, own.g * tint.g, own.b * tint.b,
                       own.a * tint.a * ctx.groupAlpha};
-        ctx.AddQuad(*rt, {g.x, g.top - g.height, g.width, g.height}, tex, {}, c);
+        ctx.AddQuad(*rt, {g.x, g.top - g.height, g.width, g.height}, g.texture, {}, c);
     }
 }
 

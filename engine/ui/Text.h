@@ -9,8 +9,8 @@
 
 namespace engine::ui {
 
-ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-            LowerCenter, LowerRight)
+ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+            LowerLeft, LowerCenter, LowerRight)
 ENGINE_ENUM(HorizontalWrapMode, Wrap, Overflow)
 ENGINE_ENUM(VerticalWrapMode, Truncate, Overflow)
 
@@ -23,6 +23,8 @@ struct PlacedGlyph {
     float x = 0, top = 0, width = 0, height = 0;
     Color color;
     bool tagged = false;
+    // The glyph's texture in the renderer the label last drew into (0 before that).
+    TextureId texture = 0;
 };
 
 // A text label (UTF-8, Chinese included). With `supportRichText`, <color=#RRGGBB(AA)> or
@@ -82,6 +84,10 @@ private:
     Key key_;
     bool laidOut_ = false;
     std::vector<PlacedGlyph> glyphs_;
+    // The glyphs' textures are those of the renderer of this serial, looked up once per
+    // layout instead of per glyph and frame.
+    uint64_t texturesOf_ = 0;
+    bool texturesFound_ = false;
     Vec2 extent_{0, 0};
 };
 

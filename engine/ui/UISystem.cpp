@@ -13,6 +13,51 @@
 
 namespace engine::ui {
 
+namespace {
+
+// A hint to fetch a line soon; no effect on what the program computes.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The lines of an object the pass reads: its flags, transform and component list.
+void PrefetchObject(const SceneObject& o) {
+    const char* t = reinterpret_cast<const char*>(&o.transform());
+    Prefetch(&o);
+    Prefetch(t);
+    Prefetch(t + 64);
+    Prefetch(t + 128);
+}
+
+// What the pass reads next of an object whose own lines are on their way: its component
+// list, its parent and its first child.
+void PrefetchLinks(const SceneObject& o) {
+    Prefetch(o.components().data());
+    const Transform& t = o.transform();
+    if (t.parent()) Prefetch(t.parent());
+    if (t.childCount() > 0) {
+        Prefetch(t.children().data());
+        PrefetchObject(t.children().front()->sceneObject());
+    }
+}
+
+// The components of an object whose component list is on its way (two lines each: the
+// fields of a UI component follow the base's).
+void PrefetchComponents(const SceneObject& o) {
+    for (const auto& c : o.components()) {
+        const char* p = reinterpret_cast<const char*>(c.get());
+        Prefetch(p);
+        Prefetch(p + 64);
+        Prefetch(p + 128);
+    }
+}
+
+}  // namespace
+
 UISystem::UISystem(Scene& scene) : scene_(scene) {
     // The UI draws after every camera, on the screen.
     overlay_ = scene.GetSystem<RenderSystem>().AddOverlay([this](Renderer& r) { Draw(r); }, 100);
@@ -22,22 +67,93 @@ UISystem::~UISystem() {
     if (auto* render = scene_.FindSystem<RenderSystem>()) render->RemoveOverlay(overlay_);
 }
 
+UISystem::Layer& UISystem::LayerOf(int order) {
+    auto it = std::lower_bound(layers_.begin(), layers_.end(), order,
+                               [](const Layer& l, int o) { return l.order < o; });
+    if (it == layers_.end() || it->order != order) it = layers_.insert(it, Layer{order, {}});
+    return *it;
+}
+
+void UISystem::File(Canvas& canvas) {
+    Layer& layer = LayerOf(canvas.sortingOrder);
+    canvas.filedOrder_ = canvas.sortingOrder;
+    canvas.slot_ = layer.canvases.size();
+    layer.canvases.push_back(&canvas);
+}
+
 void UISystem::Add(Canvas& canvas) {
     if (canvas.inSystem_) return;
     canvas.inSystem_ = true;
     canvas.enableOrder_ = nextEnable_++;
-    canvases_.push_back(&canvas);
+    File(canvas);
+    holders_.Add(&canvas.sceneObject());
     canvasesChanged_ = true;
 }
 
 void UISystem::Remove(Canvas& canvas) {
     if (!canvas.inSystem_) return;
     canvas.inSystem_ = false;
-    // The newest canvases (damage popups) come and go most; they sit near the back.
-    auto it = std::find(canvases_.rbegin(), canvases_.rend(), &canvas);
-    if (it != canvases_.rend()) canvases_.erase(std::next(it).base());
+    LayerOf(canvas.filedOrder_).canvases[canvas.slot_] = nullptr;
+    holders_.Remove(&canvas.sceneObject());
     nodes_.clear();
     canvasesChanged_ = true;
+}
+
+size_t UISystem::HolderSet::Home(const SceneObject* o) const {
+    // Fibonacci hashing of the address; its low bits are alignment.
+    const uint64_t h = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (table_.size() - 1);
+}
+
+void UISystem::HolderSet::Grow() {
+    std::vector<const SceneObject*> old = std::move(table_);
+    table_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    for (const SceneObject* key : old) {
+        if (!key) continue;
+        size_t i = Home(key);
+        while (table_[i]) i = (i + 1) & (table_.size() - 1);
+        table_[i] = key;
+    }
+}
+
+void UISystem::HolderSet::Add(const SceneObject* o) {
+    // At most three quarters full, so that a miss ends after a few neighbouring keys.
+    if ((size_ + 1) * 4 > table_.size() * 3) Grow();
+    const size_t mask = table_.size() - 1;
+    size_t i = Home(o);
+    while (table_[i]) i = (i + 1) & mask;
+    table_[i] = o;
+    ++size_;
+}
+
+bool UISystem::HolderSet::Contains(const SceneObject* o) const {
+    if (size_ == 0) return false;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = Home(o); table_[i]; i = (i + 1) & mask)
+        if (table_[i] == o) return true;
+    return false;
+}
+
+void UISystem::HolderSet::Prefetch(const SceneObject* o) const {
+    if (size_ > 0) engine::ui::Prefetch(&table_[Home(o)]);
+}
+
+void UISystem::HolderSet::Remove(const SceneObject* o) {
+    if (size_ == 0) return;
+    const size_t mask = table_.size() - 1;
+    size_t i = Home(o);
+    while (table_[i] && table_[i] != o) i = (i + 1) & mask;
+    if (!table_[i]) return;
+    // Shift later keys of the probe run back over the hole, so lookups need no markers.
+    for (size_t j = (i + 1) & mask; table_[j]; j = (j + 1) & mask) {
+        const size_t home = Home(table_[j]);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        table_[i] = table_[j];
+        i = j;
+    }
+    table_[i] = nullptr;
+    --size_;
 }
 
 bool UISystem::layoutStale() const {
@@ -60,36 +176,96 @@ void UISystem::FindParts(const SceneObject& o, Parts& parts) {
     }
 }
 
+void UISystem::Refile() {
+    refiling_.clear();
+    for (Layer& layer : layers_) {
+        for (Canvas* c : layer.canvases)
+            if (c) refiling_.push_back(c);
+        layer.canvases.clear();
+    }
+    // Enable orders are unique, so a plain sort is stable here.
+    std::sort(refiling_.begin(), refiling_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableOrder_ < b->enableOrder_;
+    });
+    for (Canvas* c : refiling_) File(*c);
+}
+
 void UISystem::Rebuild() {
-    nodes_.clear();
     // Code may change the UI after a pass of its own; only drawing ends the frame's changes.
     drawnLayout_ = false;
     canvasesChanged_ = false;
     builtWidth_ = Screen::width();
     builtHeight_ = Screen::height();
-    // Enable orders are unique, so a plain sort is stable here and needs no buffer each frame;
-    // most frames the order holds already.
-    auto drawsBefore = [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->enableOrder_ < b->enableOrder_;
-    };
-    if (!std::is_sorted(canvases_.begin(), canvases_.end(), drawsBefore))
-        std::sort(canvases_.begin(), canvases_.end(), drawsBefore);
-    // A canvas is a root when no ancestor holds an enabled canvas; an active canvas's
-    // ancestors are active, so those are the enabled canvases of this list, looked up by
-    // object instead of asking every ancestor's components.
-    holders_.clear();
-    for (const Canvas* c : canvases_)
-        if (c->enabled()) holders_.push_back(&c->sceneObject());
-    std::sort(holders_.begin(), holders_.end());
-    auto isRoot = [this](const Canvas& c) {
-        for (const Transform* t = c.transform().parent(); t; t = t->parent())
-            if (std::binary_search(holders_.begin(), holders_.end(), &t->sceneObject()))
+    // A pass that meets a canvas whose sorting order changed stops; after filing it again
+    // the pass starts over (laying out again gives the same result).
+    for (;;) {
+        nodes_.clear();
+        if (drawing_) drawing_->quads().clear();
+        if (CollectLayers()) break;
+        Refile();
+    }
+}
+
+void UISystem::PrefetchAncestor(const Transform& t, int depth) const {
+    const Transform* a = t.parent();
+    for (int d = 1; a && d < depth; ++d) a = a->parent();
+    if (!a) return;
+    holders_.Prefetch(&a->sceneObject());
+    if (a->parent()) Prefetch(a->parent());
+}
+
+bool UISystem::CollectLayers() {
+    for (Layer& layer : layers_) {
+        std::vector<Canvas*>& list = layer.canvases;
+        const size_t n = list.size();
+        // Thousands of popups each touch a few objects spread over the heap; asking for the
+        // coming canvases' objects ahead, a stage further each step, overlaps their fetches.
+        auto ahead = [&](size_t i, size_t by) { return i + by < n ? list[i + by] : nullptr; };
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            Prefetch(ahead(i, 16));
+            if (const Canvas* c = ahead(i, 12)) PrefetchObject(c->sceneObject());
+            if (const Canvas* c = ahead(i, 8)) PrefetchLinks(c->sceneObject());
+            // The ancestors the root test walks, one level further each stage, with the
+            // places of the holder table it looks them up in.
+            if (const Canvas* c = ahead(i, 6)) PrefetchAncestor(c->transform(), 1);
+            if (const Canvas* c = ahead(i, 5)) PrefetchAncestor(c->transform(), 2);
+            if (const Canvas* c = ahead(i, 3)) PrefetchAncestor(c->transform(), 3);
+            if (const Canvas* c = ahead(i, 4)) {
+                const SceneObject& o = c->sceneObject();
+                PrefetchComponents(o);
+                if (o.transform().childCount() > 0)
+                    Prefetch(o.transform().children().front()->sceneObject().components().data());
+            }
+            if (const Canvas* c = ahead(i, 2))
+                if (c->transform().childCount() > 0)
+                    PrefetchComponents(c->transform().children().front()->sceneObject());
+            Canvas* c = list[i];
+            if (!c) continue;
+            if (c->sortingOrder != layer.order) {
+                // The places behind the kept ones hold copies of canvases moved down.
+                std::fill(list.begin() + static_cast<std::ptrdiff_t>(kept),
+                          list.begin() + static_cast<std::ptrdiff_t>(i), nullptr);
                 return false;
-        return true;
-    };
-    for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && isRoot(*c)) Collect(*c);
+            }
+            if (c->slot_ != kept) c->slot_ = kept;
+            list[kept++] = c;
+            CollectIfRoot(*c);
+        }
+        list.resize(kept);
+    }
+    return true;
+}
+
+void UISystem::CollectIfRoot(Canvas& canvas) {
+    if (!canvas.isActiveAndEnabled()) return;
+    // A canvas is a root when no ancestor holds an enabled canvas; an active canvas's
+    // ancestors are active, so those are the registered canvases, looked up by object instead
+    // of asking every ancestor's components.
+    for (const Transform* t = canvas.transform().parent(); t; t = t->parent())
+        if (holders_.Contains(&t->sceneObject())) return;
+    Collect(canvas);
 }
 
 void UISystem::Collect(Canvas& canvas) {
@@ -114,7 +290,11 @@ void UISystem::Visit(Transform& t, const Canvas& canvas, const Rect* parentRect,
         alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
         raycasts = g->ignoreParentGroups ? g->blocksRaycasts : raycasts && g->blocksRaycasts;
     }
-    for (Graphic* graphic : scratch_) nodes_.push_back({graphic, &canvas, rt, alpha, raycasts});
+    for (Graphic* graphic : scratch_) {
+        nodes_.push_back({graphic, &canvas, rt, alpha, raycasts});
+        // Drawn while its lines are at hand: nothing laid out after it moves what it draws.
+        if (drawing_) DrawNode(nodes_.back(), *drawing_);
+    }
     static const Rect kNone;
     const Rect* childRect = rt ? &rt->rect() : &kNone;
     for (size_t i = 0; i < t.childCount(); ++i)
@@ -136,19 +316,27 @@ void UISystem::Raycast(Vec2 screenPoint, std::vector<Hit>& out) {
     }
 }
 
+void UISystem::DrawNode(const Node& n, UIDrawContext& ctx) {
+    if (n.alpha <= 0) return;
+    ctx.SetCamera(n.canvas->eventCamera());
+    ctx.groupAlpha = n.alpha;
+    ctx.rect = n.rect;
+    Guard("UI draw", [&] { n.graphic->Populate(ctx); });
+}
+
 void UISystem::Draw(Renderer& renderer) {
-    Rebuild();
-    drawnLayout_ = true;
     const float height = static_cast<float>(renderer.OutputSize().y);
     quads_.clear();
     UIDrawContext ctx(&renderer, nullptr, height, quads_);
-    for (const Node& n : nodes_) {
-        if (n.alpha <= 0) continue;
-        ctx.SetCamera(n.canvas->eventCamera());
-        ctx.groupAlpha = n.alpha;
-        ctx.rect = n.rect;
-        Guard("UI draw", [&] { n.graphic->Populate(ctx); });
-    }
+    // The layout pass draws each graphic as it reaches it, in drawing order.
+    struct Drawing {
+        UIDrawContext*& at;
+        ~Drawing() { at = nullptr; }
+    } drawing{drawing_};
+    drawing_ = &ctx;
+    Rebuild();
+    drawing_ = nullptr;
+    drawnLayout_ = true;
     lastQuads_ = quads_.size();
     if (!quads_.empty()) renderer.DrawBatch(quads_.data(), quads_.size(), BlendMode::Blend);
 }

@@ -62,18 +62,61 @@ private:
     // Fills `parts` and appends the object's enabled graphics to scratch_.
     void FindParts(const SceneObject& o, Parts& parts);
     void Collect(Canvas& canvas);
+    // Adds the quads of one gathered graphic.
+    void DrawNode(const Node& n, UIDrawContext& ctx);
     // `found`: the object's parts when the caller has just found them (scratch_ holds its
     // graphics then).
     void Visit(Transform& t, const Canvas& canvas, const Rect* parentRect, float alpha,
                bool raycasts, const Parts* found = nullptr);
 
+    // Objects holding a registered canvas, once per canvas (an object may hold two): open
+    // addressing over bare keys, so that a canvas comes and goes in constant time, a layout
+    // pass asks per ancestor instead of sorting a list of every canvas, and the table of
+    // thousands of popups stays small enough for the cache.
+    class HolderSet {
+    public:
+        void Add(const SceneObject* o);
+        void Remove(const SceneObject* o);
+        bool Contains(const SceneObject* o) const;
+        // Asks for the table's line where a lookup of `o` starts.
+        void Prefetch(const SceneObject* o) const;
+
+    private:
+        size_t Home(const SceneObject* o) const;
+        void Grow();
+        std::vector<const SceneObject*> table_;
+        size_t size_ = 0;
+    };
+    // The registered canvases of one sorting order, in the order they were enabled (new ones
+    // come last, so a list stays in drawing order as it grows); a removed canvas leaves a
+    // hole (null) that the next pass closes, so thousands leaving in one frame cost one sweep.
+    struct Layer {
+        int order = 0;
+        std::vector<Canvas*> canvases;
+    };
+    Layer& LayerOf(int order);
+    void File(Canvas& canvas);
+    // One layout pass over the layers; false, having stopped, when a canvas's sorting order
+    // was found changed (the canvases are filed again and the pass starts over).
+    bool CollectLayers();
+    // Files every canvas again by its current sorting order.
+    void Refile();
+    // Asks for the ancestor `depth` levels above `t` and its holder table entry (its own line
+    // was asked for at the stage before), and for its parent.
+    void PrefetchAncestor(const Transform& t, int depth) const;
+    // Lays out and gathers one registered canvas when it is a root.
+    void CollectIfRoot(Canvas& canvas);
+
     Scene& scene_;
-    std::vector<Canvas*> canvases_;
+    // Ascending by order.
+    std::vector<Layer> layers_;
+    std::vector<Canvas*> refiling_;
     std::vector<Node> nodes_;
     std::vector<Graphic*> scratch_;
-    // Objects holding an enabled canvas, sorted (rebuilt each layout).
-    std::vector<const SceneObject*> holders_;
+    HolderSet holders_;
     std::vector<Quad> quads_;
+    // Set while Draw's layout pass runs: graphics are drawn as the pass gathers them.
+    UIDrawContext* drawing_ = nullptr;
     bool drawnLayout_ = false;
     bool canvasesChanged_ = true;
     int builtWidth_ = 0, builtHeight_ = 0;

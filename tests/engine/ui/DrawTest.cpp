@@ -4,6 +4,7 @@
 
 #include "UITestSupport.h"
 #include "engine/core/ScopedLogCapture.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -82,9 +83,10 @@ TEST_F(DrawTest, ACanvasGroupAtAlphaZeroDrawsNothing) {
     auto* panel = AddRect("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* group = panel->sceneObject().AddComponent<CanvasGroup>();
     AddImage("Back", {0, 0}, {800, 400}, &panel->transform());
-    auto* label = AddRect("Label", &panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200})
-                      ->sceneObject()
-                      .AddComponent<Text>();
+    auto* label =
+        AddRect("Label", &panel->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200})
+            ->sceneObject()
+            .AddComponent<Text>();
     label->text = "当前等级:1";
     label->color = engine::Color::Black();
     EXPECT_GT(Lit(Render(), 0, 0, 480, 270), 1000);
@@ -111,8 +113,10 @@ TEST_F(DrawTest, AFadingLabelDrawsAtItsNewAlphaAndKeepsItsTaggedColour) {
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
                 const engine::Color c = img.At(x, y);
-                if (c.g < 0.05f) red = std::max(red, c.r);
-                else white = std::max(white, std::min(c.r, c.g));
+                if (c.g < 0.05f)
+                    red = std::max(red, c.r);
+                else
+                    white = std::max(white, std::min(c.r, c.g));
             }
         return std::pair<float, float>{red, white};
     };
@@ -137,9 +141,67 @@ TEST_F(DrawTest, AFadingLabelDrawsAtItsNewAlphaAndKeepsItsTaggedColour) {
     }
 }
 
+// Keeps the quads of the last batch.
+class RecordingRenderer : public engine::NullRenderer {
+public:
+    RecordingRenderer() : NullRenderer(1920, 1080) {}
+    void DrawBatch(const engine::Quad* quads, size_t count, engine::BlendMode blend) override {
+        last.assign(quads, quads + count);
+        NullRenderer::DrawBatch(quads, count, blend);
+    }
+    std::vector<engine::Quad> last;
+};
+
+using LabelTextureTest = UITest;
+
+// A label keeps its glyphs' textures from frame to frame; a new string or another renderer
+// must still draw with that string's glyphs in that renderer.
+TEST_F(LabelTextureTest, ALabelDrawsTheTexturesOfItsStringInTheRendererAtHand) {
+    auto label = [&](const char* name, const char* text, engine::Vec2 at) {
+        auto* t = AddRect(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, at, {400, 100})
+                      ->sceneObject()
+                      .AddComponent<Text>();
+        t->text = text;
+        t->fontSize = 40;
+        t->horizontalOverflow = HorizontalWrapMode::Overflow;
+        return t;
+    };
+    auto textures = [](const std::vector<engine::Quad>& quads) {
+        std::vector<engine::TextureId> ids;
+        for (const engine::Quad& q : quads) ids.push_back(q.texture);
+        return ids;
+    };
+    Text* damage = label("Damage", "12", {0, 0});
+    RecordingRenderer first;
+    ui().Draw(first);
+    ASSERT_EQ(first.last.size(), 2u);
+    ui().Draw(first);
+    EXPECT_EQ(first.last.size(), 2u);
+
+    damage->text = "7";
+    ui().Draw(first);
+    ASSERT_EQ(first.last.size(), 1u);
+    const engine::TextureId seven = first.last[0].texture;
+    label("Fresh", "7", {0, 300});
+    ui().Draw(first);
+    ASSERT_EQ(first.last.size(), 2u);
+    EXPECT_EQ(textures(first.last), (std::vector<engine::TextureId>{seven, seven}));
+
+    // A renderer of its own: every texture drawn is one made there, of the glyph's size.
+    RecordingRenderer second;
+    ui().Draw(second);
+    ASSERT_EQ(second.last.size(), 2u);
+    for (const engine::Quad& q : second.last) {
+        const engine::Vec2i size = second.TextureSize(q.texture);
+        EXPECT_GT(size.x, 0);
+        EXPECT_GT(size.y, 0);
+    }
+}
+
 TEST(RichTextTest, ColourAndSizeTagsSplitRuns) {
     std::vector<TextRun> runs;
-    ParseRichText("A<color=#FF0000>红<size=40>B</size></color>C<u>", true, engine::Color::White(), 20, runs);
+    ParseRichText("A<color=#FF0000>红<size=40>B</size></color>C<u>", true, engine::Color::White(),
+                  20, runs);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].text, U"A");
     EXPECT_EQ(runs[1].text, U"红");

@@ -35,6 +35,16 @@ public:
     using UITest::canvas;
     using UITest::canvasObject;
     using UITest::scaler;
+    using UITest::ui;
+    // Puts the canvas under a new object placed by `place`, with a pass between, so that the
+    // parent moves after the canvas was fitted under it.
+    void UnderAParent(const std::function<void(engine::Transform&)>& place) {
+        engine::SceneObject* parent = scene->CreateObject("Holder");
+        parent->transform().SetPosition({3, 4, 0});
+        canvasObject->transform().SetParent(&parent->transform(), false);
+        ui().Rebuild();
+        place(parent->transform());
+    }
 };
 
 // A canvas that was fitted and left alone is not written again; whatever changes what it
@@ -91,6 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         FitCase{"ScalerSwitchedOff",
                 [](UITest& t) { static_cast<CanvasFitTest&>(t).scaler->SetEnabled(false); }},
+        FitCase{"ParentMoved",
+                [](UITest& t) {
+                    static_cast<CanvasFitTest&>(t).UnderAParent([](engine::Transform& p) {
+                        p.SetPosition({-30, 12, 5});
+                    });
+                }},
+        FitCase{"ParentScaledAndMoved",
+                [](UITest& t) {
+                    static_cast<CanvasFitTest&>(t).UnderAParent([](engine::Transform& p) {
+                        p.SetLocalScale({2, -0.5f, 3});
+                        p.SetPosition({7, 7, 0});
+                    });
+                }},
+        FitCase{"ParentRotated",
+                [](UITest& t) {
+                    static_cast<CanvasFitTest&>(t).UnderAParent([](engine::Transform& p) {
+                        p.SetLocalScale({2, 2, 1});
+                        p.SetLocalEulerAngles({0, 0, 30});
+                    });
+                }},
         FitCase{
             "ScalerDestroyed",
             [](UITest& t) { engine::Component::Destroy(static_cast<CanvasFitTest&>(t).scaler); }}),
@@ -142,6 +172,98 @@ TEST_F(UISystemTest, EachPassSeesTheComponentsAsTheyAreNow) {
     EXPECT_EQ(HitsAt({50, 0}), Names{"Front"});
     halfRect->transform().SetParent(&canvasObject->transform(), false);
     EXPECT_EQ(HitsAt({50, 0}), (Names{"Half", "Front"}));
+}
+
+// Overlay canvases of their own, each with a full-screen image named after it.
+class CanvasOrderTest : public UISystemTest {
+protected:
+    Canvas* AddCanvas(const std::string& name, int order, engine::Transform* parent = nullptr) {
+        engine::SceneObject* o = scene->CreateObject(name, parent);
+        auto* c = o->AddComponent<Canvas>();
+        c->sortingOrder = order;
+        AddImage(name, {0, 0}, {4000, 4000}, &o->transform());
+        return c;
+    }
+    std::vector<std::string> TopFirst() { return HitsAt({0, 0}); }
+    size_t DrawnQuads() {
+        ui().Draw(renderer);
+        return ui().lastQuadCount();
+    }
+    engine::NullRenderer renderer{1920, 1080};
+};
+
+// Canvases draw by sorting order, then in the order they were (last) enabled, whatever the
+// orders they come and go in and whenever an order changes between passes.
+TEST_F(CanvasOrderTest, CanvasesDrawBySortingOrderThenByWhenTheyWereEnabled) {
+    using Names = std::vector<std::string>;
+    Canvas* a = AddCanvas("A", 5);
+    Canvas* b = AddCanvas("B", 10);
+    Canvas* c = AddCanvas("C", 5);
+    EXPECT_EQ(TopFirst(), (Names{"B", "C", "A"}));
+
+    a->sortingOrder = 20;
+    EXPECT_EQ(TopFirst(), (Names{"A", "B", "C"}));
+
+    // Enabled again: the newest of its order.
+    b->sortingOrder = 5;
+    c->sceneObject().SetActive(false);
+    EXPECT_EQ(TopFirst(), (Names{"A", "B"}));
+    c->sceneObject().SetActive(true);
+    EXPECT_EQ(TopFirst(), (Names{"A", "C", "B"}));
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    EXPECT_EQ(TopFirst(), (Names{"A", "B", "C"}));
+
+    // Many leave in one frame, among them the first and the last of an order; the rest keep
+    // their places, and the ones that come back line up behind them.
+    std::vector<Canvas*> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(AddCanvas("P" + std::to_string(i), 7));
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 != 1) crowd[static_cast<size_t>(i)]->sceneObject().SetActive(false);
+    Names expected{"A"};
+    for (int i = 40; i-- > 0;)
+        if (i % 3 == 1) expected.push_back("P" + std::to_string(i));
+    expected.insert(expected.end(), {"B", "C"});
+    EXPECT_EQ(TopFirst(), expected);
+    crowd[0]->sceneObject().SetActive(true);
+    crowd[39]->sceneObject().SetActive(true);
+    expected.erase(expected.begin() + 1, expected.end() - 2);
+    expected.insert(expected.begin() + 1, {"P39", "P0"});
+    for (int i = 40; i-- > 0;)
+        if (i % 3 == 1) expected.insert(expected.end() - 2, "P" + std::to_string(i));
+    EXPECT_EQ(TopFirst(), expected);
+
+    // An order changed while others leave in the same frame.
+    for (Canvas* p : crowd) p->sceneObject().SetActive(false);
+    c->sortingOrder = 30;
+    a->sceneObject().SetActive(false);
+    EXPECT_EQ(TopFirst(), (Names{"C", "B"}));
+}
+
+// A canvas inside another canvas's tree is a rectangle of that tree, drawn once with it at its
+// place in the tree; it draws on its own again once nothing above it holds a canvas, however
+// that came about.
+TEST_F(CanvasOrderTest, ANestedCanvasDrawsOnceInsideItsRootAndAloneWhenFreed) {
+    using Names = std::vector<std::string>;
+    Canvas* outer = AddCanvas("Outer", 10);
+    engine::SceneObject* holder = scene->CreateObject("Holder", &outer->transform());
+    holder->AddComponent<RectTransform>();
+    Canvas* inner = AddCanvas("Inner", 0, &holder->transform());
+    AddCanvas("Middle", 5);
+    EXPECT_EQ(TopFirst(), (Names{"Inner", "Outer", "Middle"}));
+    EXPECT_EQ(DrawnQuads(), 3u);
+
+    outer->SetEnabled(false);
+    EXPECT_EQ(TopFirst(), (Names{"Middle", "Inner"}));
+    outer->SetEnabled(true);
+    EXPECT_EQ(TopFirst(), (Names{"Inner", "Outer", "Middle"}));
+
+    // Moved out from under the outer canvas, and back under it, with no activation change.
+    inner->transform().SetParent(nullptr);
+    EXPECT_EQ(TopFirst(), (Names{"Outer", "Middle", "Inner"}));
+    inner->transform().SetParent(&holder->transform());
+    EXPECT_EQ(TopFirst(), (Names{"Inner", "Outer", "Middle"}));
+    EXPECT_EQ(DrawnQuads(), 3u);
 }
 
 // Frames that draw, into a null renderer, so that each ends with the layout of drawing.
