@@ -83,6 +83,7 @@ void FSMBase::ConfigFSM() {
 
 void FSMBase::ConfigFSM(const TransitionMap& map) {
     states.clear();
+    links_ = Links();
     struct PlannedState {
         FSMState* state;
         std::vector<std::pair<FSMTriggerID, FSMStateID>> transitions;
@@ -149,6 +150,7 @@ void FSMBase::InitComponent() {
 }
 
 void FSMBase::InitDefaultState() {
+    links_ = Links();
     defaultState = FindState(defaultStateID);
     if (!defaultState)
         throw FSMConfigurationError(
@@ -173,12 +175,43 @@ void FSMBase::ChangeActiveState(FSMStateID stateID) {
     if (!target)
         throw std::logic_error(
             fmt::format("{}: no state \"{}\"", Where(), engine::EnumName(stateID)));
+    EnterTarget(*target);
+}
+
+void FSMBase::EnterTarget(FSMState& target) {
     if (currentState) {
         lastID = currentState->StateID();
         currentState->ExitState(*this);
     }
-    currentState = target;
-    target->EnterState(*this);
+    currentState = &target;
+    target.EnterState(*this);
+}
+
+const FSMBase::Links& FSMBase::CurrentLinks() {
+    const FSMState& state = *currentState;
+    Links& l = links_;
+    if (l.state == &state && l.version == state.linksVersion() &&
+        l.triggers == state.Triggers.size() && l.mapped == state.map.size())
+        return l;
+    l.state = &state;
+    l.version = state.linksVersion();
+    l.triggers = state.Triggers.size();
+    l.mapped = state.map.size();
+    l.fits = true;
+    l.count = 0;
+    for (FSMTrigger* trigger : state.Triggers) {
+        const auto target = state.map.find(trigger->TriggerID());
+        if (target == state.map.end()) continue;
+        FSMState* to =
+            target->second == FSMStateID::Default ? defaultState : FindState(target->second);
+        if (!to) continue;
+        if (l.count == kLinkedWays) {
+            l.fits = false;
+            break;
+        }
+        l.ways[l.count++] = {trigger, to};
+    }
+    return l;
 }
 
 void FSMBase::Logicupdate() {
@@ -189,7 +222,16 @@ void FSMBase::Logicupdate() {
         currentState->ActionState(*this);
         return;
     }
-    currentState->Reason(*this);
+    const Links& links = CurrentLinks();
+    if (!links.fits) {
+        currentState->Reason(*this);
+    } else {
+        for (size_t i = 0; i < links.count; ++i) {
+            if (!links.ways[i].first->HandleTrigger(*this)) continue;
+            EnterTarget(*links.ways[i].second);
+            break;
+        }
+    }
     currentState->ActionState(*this);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -73,6 +74,25 @@ public:
     uint32_t sightMask = 0;
 
 private:
+    // The ways out of the current state that this machine can follow, in trigger order, with
+    // their targets resolved: what Reason finds by lookups, kept in the machine itself until
+    // the state, its transitions or the machine's states change. A state with more ways than
+    // fit here is reasoned by lookups.
+    static constexpr size_t kLinkedWays = 6;
+    struct Links {
+        const FSMState* state = nullptr;
+        uint64_t version = 0;
+        size_t triggers = 0;
+        size_t mapped = 0;
+        bool fits = false;
+        size_t count = 0;
+        std::pair<FSMTrigger*, FSMState*> ways[kLinkedWays];
+    };
+    // Resolves the ways of the current state again when they may have changed.
+    const Links& CurrentLinks();
+    void EnterTarget(FSMState& target);
+
+    Links links_;
     // "state machine of <object>: table <file>, row <key>" for error messages.
     std::string Where() const;
 };

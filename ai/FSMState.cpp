@@ -9,11 +9,13 @@ namespace AI::SFM {
 void FSMState::AddMap(FSMTriggerID triggerID, FSMStateID stateID) {
     if (map.count(triggerID)) return;
     map.emplace(triggerID, stateID);
+    ++linksVersion_;
     CreateTrigger(triggerID);
 }
 
 void FSMState::CreateTrigger(FSMTriggerID triggerID) {
     Triggers.push_back(StateFactory::CreateFSMTrigger(engine::EnumName(triggerID)));
+    ++linksVersion_;
 }
 
 void FSMState::Reason(FSMBase& fsm) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     virtual void ActionState(FSMBase& fsm);
     virtual void ExitState(FSMBase& fsm) { (void)fsm; }
 
+    // Rises whenever map or Triggers gain an entry, so that machines may keep what they
+    // resolved from them until it does.
+    uint64_t linksVersion() const { return linksVersion_; }
+
     // Declared; no behaviour uses them.
     bool Finsh = false;
     int now_fps = 0;
@@ -41,6 +46,9 @@ public:
 
 protected:
     FSMStateID stateID_ = FSMStateID::Default;
+
+private:
+    uint64_t linksVersion_ = 0;
 };
 
 }  // namespace AI::SFM

@@ -31,6 +31,7 @@
 #include "map/NodeBase.h"
 #include "skills/Bollet.h"
 #include "skills/SkillData.h"
+#include "skills/SkillManager.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -256,6 +257,9 @@ void StressDriver::ReservePools() {
                 if (auto record = ResourceManager::Load<SkillData>(name)) {
                     for (const std::string& key : record->templateName) add(key);
                     add(record->bollet.name);
+                    if (std::find(crowdSkills_.begin(), crowdSkills_.end(), record) ==
+                        crowdSkills_.end())
+                        crowdSkills_.push_back(std::move(record));
                 }
         }
     }
@@ -268,7 +272,10 @@ void StressDriver::ReservePools() {
             engine::Log::Warning("stress: the pool \"{}\" is not reserved: {}", key, e.what());
         }
     }
+    for (const auto& record : crowdSkills_) SkillManager::PrimePooledObjects(record);
     PrimeEnemies();
+    // Room for the routines of a crowd that all attack or flash at once.
+    scene_.routines().Reserve(scene_.routines().count() + static_cast<size_t>(crowd_.enemies) * 2);
 }
 
 void StressDriver::PrimeEnemies() {

@@ -93,6 +93,8 @@ private:
     std::vector<std::shared_ptr<CharacterAttributes>> enemyRecords_;
     // The pool keys the crowd takes objects from; found at the first ReservePools.
     std::vector<std::string> crowdKeys_;
+    // The skill records the enemies deploy, whose pooled objects are primed.
+    std::vector<std::shared_ptr<SkillData>> crowdSkills_;
     // The template of each asset, as the pool's key (made once, not per spawn).
     std::vector<std::string> enemyTemplates_;
     // The distinct keys of enemyTemplates_.

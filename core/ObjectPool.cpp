@@ -22,6 +22,7 @@ void ObjectPool::Init() {
     StopObserving();
     cache.clear();
     slots_.clear();
+    freeSlots_.clear();
 }
 
 void ObjectPool::OnDestroy() {
@@ -82,6 +83,11 @@ void ObjectPool::UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneO
     go->transform().SetPosition({pos.x, pos.y, 0});
     go->transform().SetEulerAngles(rotate);
     go->SetActive(true);
+    // Most objects have no resettable part; they need no list of them (an allocation per use).
+    bool any = false;
+    for (const auto& c : go->components())
+        any = any || (!c->destroyPending() && c->As<IResetable>());
+    if (!any) return;
     std::vector<IResetable*> resetables;
     go->GetComponents<IResetable>(resetables);
     for (IResetable* r : resetables) r->OnReset();
@@ -107,7 +113,13 @@ void ObjectPool::Clear(const std::string& key) {
     for (auto& weak : it->second->objects) {
         engine::SceneObject* o = weak.get();
         if (!o) continue;
-        slots_.erase(o);
+        if (o->activationObserver() == this) {
+            const size_t tag = o->activationTag();
+            if (tag < slots_.size() && slots_[tag].object == o) {
+                slots_[tag] = Slot{};
+                freeSlots_.push_back(tag);
+            }
+        }
         o->SetActivationObserver(nullptr);
         engine::SceneObject::Destroy(o);
     }
@@ -166,9 +178,9 @@ std::vector<engine::SceneObject*> ObjectPool::ObjectsOf(const std::string& key) 
 }
 
 void ObjectPool::OnActiveInHierarchyChanged(engine::SceneObject& object, bool active) {
-    auto it = slots_.find(&object);
-    if (it == slots_.end()) return;
-    Slot& slot = it->second;
+    const size_t tag = object.activationTag();
+    if (tag >= slots_.size() || slots_[tag].object != &object) return;
+    Slot& slot = slots_[tag];
     if (slot.active != active) {
         slot.active = active;
         if (active)
@@ -216,8 +228,15 @@ void ObjectPool::Track(KeyList& list, engine::SceneObject& object) {
     const size_t index = list.objects.size();
     list.objects.emplace_back(&object);
     const bool active = object.activeInHierarchy();
-    slots_[&object] = {&list, index, active};
-    object.SetActivationObserver(this);
+    size_t tag = slots_.size();
+    if (freeSlots_.empty()) {
+        slots_.emplace_back();
+    } else {
+        tag = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    slots_[tag] = {&object, &list, index, active};
+    object.SetActivationObserver(this, tag);
     if (active)
         ++list.active;
     else

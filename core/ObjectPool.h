@@ -89,7 +89,9 @@ private:
         // Objects whose last reported state is active.
         size_t active = 0;
     };
+    // Found through the object's activation tag, so a report costs no lookup.
     struct Slot {
+        const engine::SceneObject* object = nullptr;
         KeyList* list = nullptr;
         size_t index = 0;
         // The object's last reported state, so a repeated report counts once.
@@ -102,7 +104,9 @@ private:
     engine::Routine DelayedCollect(engine::Weak<engine::SceneObject> go, float delay);
 
     std::unordered_map<std::string, std::unique_ptr<KeyList>> cache;
-    std::unordered_map<const engine::SceneObject*, Slot> slots_;
+    // By the objects' activation tags; a cleared key leaves empty slots for reuse.
+    std::vector<Slot> slots_;
+    std::vector<size_t> freeSlots_;
 };
 
 }  // namespace Common

@@ -111,6 +111,36 @@ void SkillManager::InitSkill(SkillData& data) {
     Usable(data);
 }
 
+namespace {
+// Targets one deployment usually meets (a melee hit or a shot finds the player).
+constexpr size_t kTargetRoom = 8;
+}  // namespace
+
+void SkillManager::PrimePooledObjects(const std::shared_ptr<SkillData>& data) {
+    if (!data) return;
+    auto* pool = Common::ObjectPool::Instance();
+    for (const std::string& key : data->templateName) {
+        const std::vector<engine::SceneObject*> objects = pool->ObjectsOf(key);
+        size_t added = 0;
+        for (engine::SceneObject* object : objects) {
+            if (object->activeInHierarchy()) continue;
+            auto* deployer = object->GetComponent<SkillDeployer>();
+            if (!deployer) continue;
+            if (!object->GetComponent<IDHolder>()) {
+                object->AddComponent<IDHolder>();
+                ++added;
+            }
+            if (!deployer->skillData) {
+                deployer->skillData = deployer->OwnCopyOf(data);
+                deployer->InlitDeplopyer();
+            }
+            deployer->skillData->attackTargets.reserve(kTargetRoom);
+        }
+        // The holders join their list when their object first comes out of the pool.
+        IDHolder::allIDHolders.reserve(IDHolder::allIDHolders.size() + added);
+    }
+}
+
 int SkillManager::GenerateSkill(int index, const std::shared_ptr<SkillData>& data, int objectId,
                                 ICharacter* character) {
     if (!data || !Usable(*data)) return -1;

@@ -26,6 +26,10 @@ public:
     // and for a faulty record or placement (reported by name, nothing deployed).
     int GenerateSkill(int index, const std::shared_ptr<SkillData>& data, int objectId,
                       ICharacter* character);
+    // Gives every free pooled object of the record's templates what its first deployment would
+    // allocate (an identifier holder, the deployer's own copy of the record, room for targets),
+    // so a crowd meeting objects never used before allocates nothing. Deploys nothing.
+    static void PrimePooledObjects(const std::shared_ptr<SkillData>& data);
 
     // Checks what a record names: templates (each carrying a deployer), selector, impact and
     // finish classes, and layers. Returns "" when usable, else what is wrong.

@@ -51,9 +51,12 @@ void HookList::Settle() {
         removed_ = 0;
     }
     if (pending_.empty()) return;
-    auto pending = std::move(pending_);
-    pending_.clear();
-    for (const Item& i : pending) Add(i.c);
+    // Adding may not append to the list being read; the two lists trade places instead of
+    // giving the pending room away (which cost an allocation at the next add during a walk).
+    settling_.clear();
+    settling_.swap(pending_);
+    for (const Item& i : settling_) Add(i.c);
+    settling_.clear();
 }
 
 // ---- RoutineScheduler ----
@@ -70,6 +73,12 @@ void RoutineScheduler::Clear() {
 
 size_t RoutineScheduler::count() const {
     return entries_.size() - unswept_;
+}
+
+void RoutineScheduler::Reserve(size_t n) {
+    entries_.reserve(n);
+    free_.reserve(n);
+    while (entries_.size() + free_.size() < n) free_.push_back(std::make_unique<Entry>());
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {

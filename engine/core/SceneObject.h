@@ -89,8 +89,14 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    void SetActivationObserver(ActivationObserver* observer) { observer_ = observer; }
+    // `tag` is the observer's own number for the object (its slot), read back with
+    // activationTag(), so that a report finds its record without a lookup.
+    void SetActivationObserver(ActivationObserver* observer, size_t tag = 0) {
+        observer_ = observer;
+        observerTag_ = tag;
+    }
     ActivationObserver* activationObserver() const { return observer_; }
+    size_t activationTag() const { return observerTag_; }
 
     // Destroys the object and its descendants at the end of the frame.
     static void Destroy(SceneObject* object);
@@ -120,6 +126,7 @@ private:
     uint64_t sequence_ = 0;
     size_t sceneIndex_ = 0;
     ActivationObserver* observer_ = nullptr;
+    size_t observerTag_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -30,6 +30,8 @@ private:
     void Settle();
     std::vector<Item> items_;
     std::vector<Item> pending_;
+    // The list pending_ trades places with when it is settled, so both keep their room.
+    std::vector<Item> settling_;
     size_t removed_ = 0;
     int walking_ = 0;
 };

@@ -21,6 +21,8 @@ public:
     // then drops the finished entries from the list.
     void Run();
     size_t count() const;
+    // Makes room for `n` live routines at once, so starts up to that many allocate nothing.
+    void Reserve(size_t n);
     void Clear();
 
 private:

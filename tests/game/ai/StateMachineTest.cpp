@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ai/FSMBase.h"
 #include "ai/FSMState.h"
@@ -217,6 +218,24 @@ TEST_F(StateMachineTest, ASharedTransitionToAStateTheMachineLacksIsPassedOver) {
     EXPECT_EQ(Current(small), FSMStateID::Idle);
     EXPECT_EQ(Evaluated(small, FSMTriggerID::SawTarget), 0);
     EXPECT_EQ(Actions(small, FSMStateID::Idle), 1);
+}
+
+// A machine keeps what it resolved of a shared state's ways out; a way another machine's row
+// adds to that state later must still be taken.
+TEST_F(StateMachineTest, AWayOutAnotherMachineAddsToASharedStateLaterIsTaken) {
+    const auto row = [](std::vector<std::pair<std::string, std::string>> ways) {
+        return Map({{"Faleng", std::move(ways)}, {"Patrolling", {}}});
+    };
+    FSMBase* early = Machine(row({}), FSMStateID::Faleng);
+    Fire(early, FSMTriggerID::ReachTarget);
+    if (!early->currentState->map.count(FSMTriggerID::ReachTarget)) {
+        early->Logicupdate();
+        EXPECT_EQ(Current(early), FSMStateID::Faleng) << "no way out of Faleng yet";
+    }
+    Machine(row({{"ReachTarget", "Patrolling"}}), FSMStateID::Faleng);
+    early->Logicupdate();
+    EXPECT_EQ(Current(early), FSMStateID::Patrolling);
+    EXPECT_EQ(early->lastID, FSMStateID::Faleng);
 }
 
 TEST_F(StateMachineTest, ABadMapFailsBeforeAnySharedStateChanges) {

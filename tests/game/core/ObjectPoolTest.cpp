@@ -210,6 +210,33 @@ TEST_F(ObjectPoolTest, ClearDestroysTheKeysObjects) {
     EXPECT_NE(Make(), nullptr);
 }
 
+// The pool finds an object's record by a number it gave the object; a cleared key gives its
+// numbers to later objects, so reports of the old objects must reach no one.
+TEST_F(ObjectPoolTest, AClearedKeysObjectsReportToNoOneWhileNewObjectsReuseTheirSlots) {
+    auto* a = Make();
+    auto* b = Make();
+    pool->Clear("Box");
+    auto* c = Make();
+    auto* d = Make();
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    // The old objects go at the end of the frame; until then their changes count for nothing.
+    a->SetActive(false);
+    b->SetActive(false);
+    b->SetActive(true);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    EXPECT_EQ(pool->FindUsableObject("Box"), nullptr);
+    pool->CollectObject(d);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 1u);
+    EXPECT_EQ(pool->FindUsableObject("Box"), d);
+    Frames(1);
+    pool->CollectObject(c);
+    EXPECT_EQ(pool->FindUsableObject("Box"), c);
+    EXPECT_EQ(Make(), c);
+    EXPECT_EQ(Make(), d);
+    EXPECT_EQ(pool->ActiveCountOf("Box"), 2u);
+    EXPECT_EQ(pool->ObjectsOf("Box").size(), 2u);
+}
+
 TEST_F(ObjectPoolTest, AnObjectDestroyedElsewhereIsNeverHandedOut) {
     auto* a = Make();
     pool->CollectObject(a);

@@ -385,6 +385,35 @@ TEST_F(SkillsTest, AShotsObjectGoesBackAndARecordIsRefilledOnlyOnceNoBulletReads
     EXPECT_FLOAT_EQ(shots->damage, 11);
 }
 
+// Priming hands a free object a record ahead of its first use; a later use with another
+// record (or the same one changed) must still deploy what that use asked for.
+TEST_F(SkillsTest, APrimedObjectDeploysTheRecordOfItsUseNotTheOneItWasPrimedWith) {
+    FakeCharacter* hero = MakeCharacter();
+    FakeCharacter* foe = MakeTarget({0.5f, 0, 0});
+    Frames(1);
+    auto weak = Record("Weak", R"("skillID": 1, "damage": 3)");
+    auto strong = Record("Strong", R"("skillID": 1, "damage": 25)");
+    auto* pool = Common::ObjectPool::Instance();
+    pool->Reserve("Blow", 2);
+    SkillManager::PrimePooledObjects(weak);
+    for (engine::SceneObject* o : pool->ObjectsOf("Blow")) {
+        EXPECT_FALSE(o->activeInHierarchy()) << "priming takes nothing out of the pool";
+        EXPECT_TRUE(o->GetComponent<IDHolder>());
+        ASSERT_TRUE(o->GetComponent<TestEnemyAttackDeployer>()->skillData);
+    }
+    EXPECT_FLOAT_EQ(foe->health, 100) << "priming deploys nothing";
+
+    const int id = hero->GetSkillSystem()->AttackUseSkill(strong);
+    EXPECT_FLOAT_EQ(foe->health, 75);
+    auto* blow = Deployed<TestEnemyAttackDeployer>(id);
+    ASSERT_TRUE(blow);
+    EXPECT_EQ(blow->sceneObject().GetComponent<IDHolder>()->UniqueID, id);
+    EXPECT_FLOAT_EQ(blow->skillData->damage, 25);
+    EXPECT_NE(blow->skillData, strong);
+    EXPECT_NE(blow->skillData, weak);
+    EXPECT_FLOAT_EQ(weak->damage, 3) << "the record it was primed with is left alone";
+}
+
 TEST_F(SkillsTest, BulletsFreezeOnStopAndEndAtAWall) {
     FakeCharacter* hero = MakeCharacter();
     engine::SceneObject* wall = scene->CreateObject("Wall");
