@@ -1,5 +1,7 @@
 #include "map/CreateMonsterNode.h"
 
+#include <algorithm>
+
 #include "core/GlobalSetting.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -42,6 +44,14 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
     // for a spawn point every tick.
     static std::vector<CreateMonsterNode*> candidates;
     candidates.clear();
+    // Room for the bigger of the two lists looked at, in one step instead of growing by halves.
+    size_t room = node->monsters.size();
+    for (NodeBase* next : node->Next)
+        if (next) {
+            room = std::max(room, next->monsters.size());
+            break;
+        }
+    candidates.reserve(room);
     AddOffScreen(node->monsters, toViewport, candidates);
     if (candidates.empty()) {
         for (NodeBase* next : node->Next) {

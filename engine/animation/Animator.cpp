@@ -268,6 +268,9 @@ void Animator::Dispatch(const AnimationEvent& e) {
 }
 
 void Animator::OnCreate() {
+    // Room for the usual receivers, so the first event of a pooled animator allocates nothing.
+    constexpr size_t kUsualReceivers = 4;
+    receivers_.reserve(kUsualReceivers);
     if (controller.get() != appliedController_) ResetParameters();
 }
 

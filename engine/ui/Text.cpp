@@ -178,6 +178,11 @@ void Text::PlaceLines(const std::vector<MeasuredGlyph>& items, const std::vector
     }
 }
 
+void Text::OnCreate() {
+    constexpr size_t kShortLabel = 8;
+    glyphs_.reserve(std::max(text.size(), kShortLabel));
+}
+
 const std::vector<PlacedGlyph>& Text::Layout(const Rect& rect, float pixelScale) {
     if (pixelScale <= 0) pixelScale = 1;
     if (fontName_ != font || !fontObject_) {

@@ -44,6 +44,9 @@ public:
     float lineSpacing = 1;
     bool supportRichText = true;
 
+    // Makes room for a short label's glyphs up front, so a pooled label (a damage number) does
+    // not allocate the first time it is shown.
+    void OnCreate() override;
     void Populate(UIDrawContext& ctx) override;
     // Lays the text out in a rectangle at a pixel scale (pixels per local unit); the glyphs
     // are kept until the text, its settings or the scale change.
