@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -348,6 +349,113 @@ TEST_F(TriggerPassTest, ChangesMidContactTakeEffectAtTheNextStep) {
         EXPECT_EQ(LogOf(bullet).seen.size(), LogOf(enemy).seen.size());
         SceneObject::Destroy(enemy);
         SceneObject::Destroy(bullet);
+        Frames(1);
+    }
+}
+
+// The step passes over colliders whose placement it saw last; every way a placement can change
+// without the collider's own object being moved directly must still reach contacts and queries.
+TEST_F(TriggerPassTest, PlacementsChangedFromAnywhereReachContactsAndQueries) {
+    struct Parts {
+        SceneObject* root;
+        SceneObject* holder;
+        SceneObject* bullet;
+        SceneObject* other;
+        std::function<void(int)> frames;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(const Parts& p);
+        bool touching;
+    };
+    const Case cases[] = {
+        {"parent moved onto the target",
+         [](const Parts& p) {
+             MoveTo(p.holder, {-1, 0});
+         },
+         true},
+        {"grandparent moved onto the target",
+         [](const Parts& p) {
+             MoveTo(p.root, {1, 0});
+         },
+         true},
+        {"parent moved twice within the step",
+         [](const Parts& p) {
+             MoveTo(p.holder, {-1.5f, 0});
+             MoveTo(p.holder, {-1, 0});
+         },
+         true},
+        {"parent scaled so the bullet lands on the target",
+         [](const Parts& p) {
+             p.holder->transform().SetLocalScale({2, 2, 1});
+         },
+         true},
+        {"parent turned half round away from the target",
+         [](const Parts& p) {
+             p.holder->transform().SetLocalEulerAngles({0, 0, 180});
+         },
+         false},
+        {"moved onto the target and back within the step",
+         [](const Parts& p) {
+             MoveTo(p.bullet, {0, 0});
+             MoveTo(p.bullet, {-1, 0});
+         },
+         false},
+        {"re-parented keeping its local place, under an object standing off the target",
+         [](const Parts& p) { p.bullet->transform().SetParent(&p.other->transform(), false); },
+         true},
+        {"re-parented keeping its world place",
+         [](const Parts& p) { p.bullet->transform().SetParent(&p.other->transform(), true); },
+         false},
+        {"parent moved while the bullet was switched off, then switched on",
+         [](const Parts& p) {
+             p.bullet->SetActive(false);
+             p.frames(1);
+             MoveTo(p.holder, {-1, 0});
+             p.frames(1);
+             p.bullet->SetActive(true);
+         },
+         true},
+        {"moved by its parent on a layer that misses the target, then put on one that meets it",
+         [](const Parts& p) {
+             p.bullet->SetLayer(Layers::NameToLayer("Coin"));
+             MoveTo(p.holder, {-1, 0});
+             p.frames(2);
+             EXPECT_THAT(LogOf(p.bullet).seen, IsEmpty());
+             p.bullet->SetLayer(Layers::NameToLayer("PlayerBollet"));
+         },
+         true},
+    };
+    const uint32_t bulletMask = 1u << Layers::NameToLayer("PlayerBollet");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts p{};
+        p.frames = [this](int n) { Frames(n); };
+        p.root = scene->CreateObject("Root");
+        p.holder = scene->CreateObject("Holder", &p.root->transform());
+        MoveTo(p.holder, {-2, 0});
+        p.other = scene->CreateObject("Other");
+        MoveTo(p.other, {-1, 0});
+        SceneObject* target = Trigger("Target", {0, 0}, "Enemies", 0.1f);
+        p.bullet = Trigger("Bullet", {0, 0}, "PlayerBollet", 0.05f, true);
+        p.bullet->transform().SetParent(&p.holder->transform(), false);
+        p.bullet->transform().SetLocalPosition({1, 0, 0});
+        Frames(2);
+        ASSERT_THAT(LogOf(target).seen, IsEmpty());
+        c.change(p);
+        Frames(1);
+        const auto found = world().OverlapCircleAll({0, 0}, 0.1f, bulletMask);
+        if (c.touching) {
+            EXPECT_THAT(LogOf(target).seen, ElementsAre("+Bullet"));
+            EXPECT_THAT(found, ElementsAre(p.bullet->GetComponent<Collider>()));
+        } else {
+            EXPECT_THAT(LogOf(target).seen, IsEmpty());
+            EXPECT_THAT(found, IsEmpty());
+        }
+        EXPECT_EQ(LogOf(p.bullet).seen.size(), LogOf(target).seen.size());
+        SceneObject::Destroy(p.root);
+        SceneObject::Destroy(p.other);
+        SceneObject::Destroy(target);
         Frames(1);
     }
 }
