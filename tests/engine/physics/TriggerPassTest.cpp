@@ -385,9 +385,10 @@ TEST_F(TriggerPassTest, PlacementsChangedFromAnywhereReachContactsAndQueries) {
              MoveTo(p.holder, {-1, 0});
          },
          true},
-        {"parent scaled so the bullet lands on the target",
+        // Only the bullet's scaled circle reaches the target's edge.
+        {"parent scaled so the bullet reaches the target",
          [](const Parts& p) {
-             p.holder->transform().SetLocalScale({2, 2, 1});
+             p.holder->transform().SetLocalScale({1.75f, 1.75f, 1});
          },
          true},
         {"parent turned half round away from the target",
@@ -436,7 +437,7 @@ TEST_F(TriggerPassTest, PlacementsChangedFromAnywhereReachContactsAndQueries) {
         MoveTo(p.holder, {-2, 0});
         p.other = scene->CreateObject("Other");
         MoveTo(p.other, {-1, 0});
-        SceneObject* target = Trigger("Target", {0, 0}, "Enemies", 0.1f);
+        SceneObject* target = Trigger("Target", {0, 0}, "Enemies", 0.18f);
         p.bullet = Trigger("Bullet", {0, 0}, "PlayerBollet", 0.05f, true);
         p.bullet->transform().SetParent(&p.holder->transform(), false);
         p.bullet->transform().SetLocalPosition({1, 0, 0});
@@ -444,7 +445,7 @@ TEST_F(TriggerPassTest, PlacementsChangedFromAnywhereReachContactsAndQueries) {
         ASSERT_THAT(LogOf(target).seen, IsEmpty());
         c.change(p);
         Frames(1);
-        const auto found = world().OverlapCircleAll({0, 0}, 0.1f, bulletMask);
+        const auto found = world().OverlapCircleAll({0, 0}, 0.18f, bulletMask);
         if (c.touching) {
             EXPECT_THAT(LogOf(target).seen, ElementsAre("+Bullet"));
             EXPECT_THAT(found, ElementsAre(p.bullet->GetComponent<Collider>()));
