@@ -6,6 +6,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -166,15 +167,12 @@ void Animator::ShowFrame() {
 
 void Animator::PrefetchOwn() const {
     // From the component's flags to the renderer handle, the last field an advance reads.
-    const char* from = reinterpret_cast<const char*>(this);
-    const char* to = reinterpret_cast<const char*>(&sprite_ + 1);
-    for (; from < to; from += 64) __builtin_prefetch(from);
-    __builtin_prefetch(to - 1);
+    Prefetch(this, &sprite_ + 1);
 }
 
 void Animator::PrefetchNeighbours() const {
-    if (const detail::Life* life = sprite_.token().get()) __builtin_prefetch(life);
-    if (shownSlot_) __builtin_prefetch(shownSlot_);
+    if (const detail::Life* life = sprite_.token().get()) Prefetch(life);
+    if (shownSlot_) Prefetch(shownSlot_);
 }
 
 bool Animator::FrameStays() {

@@ -126,13 +126,11 @@ const glm::mat4& Transform::inverseWorld() const {
 }
 
 void Transform::PrefetchObjectLayer() const {
-#if defined(__GNUC__) || defined(__clang__)
     // Every transform is its object's member, so the layer lies at the same distance from it
     // in every object; measured once, it needs no read of the owner.
     static const std::ptrdiff_t offset = reinterpret_cast<const char*>(&owner_->layer_) -
                                          reinterpret_cast<const char*>(&owner_->transform_);
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
-#endif
+    Prefetch(reinterpret_cast<const char*>(this) + offset);
 }
 
 void Transform::SetPosition(const Vec3& p) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Prefetch.h"
 
 namespace engine {
 
@@ -100,11 +101,9 @@ public:
     // the memory such a read meets (this transform's world state; its object's layer) a few
     // steps ahead. Nothing is read.
     void PrefetchWorld() const {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(this);
-        __builtin_prefetch(&world_[1]);
-        __builtin_prefetch(&world_[3][3]);
-#endif
+        Prefetch(this);
+        Prefetch(&world_[1]);
+        Prefetch(&world_[3][3]);
     }
     void PrefetchObjectLayer() const;
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -731,13 +732,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
         for (size_t k = 0; k < rigids.size(); ++k) {
-            if (k + kRecordsAhead < rigids.size()) __builtin_prefetch(rigids[k + kRecordsAhead]);
+            if (k + kRecordsAhead < rigids.size()) Prefetch(rigids[k + kRecordsAhead]);
             if (k + kObjectsAhead < rigids.size() &&
                 !SyncedByColliders(*rigids[k + kObjectsAhead])) {
                 const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
+                Prefetch(ahead);
+                Prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
+                Prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
             }
             RigidRecord* rr = rigids[k];
             if (SyncedByColliders(*rr)) continue;
@@ -758,9 +759,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         }
         for (size_t k = 0; k < colliders.size(); ++k) {
             if (k + kRecordsAhead < colliders.size()) {
-                __builtin_prefetch(colliders[k + kRecordsAhead]);
-                __builtin_prefetch(reinterpret_cast<const char*>(colliders[k + kRecordsAhead]) +
-                                   kCacheLine);
+                Prefetch(colliders[k + kRecordsAhead]);
+                Prefetch(reinterpret_cast<const char*>(colliders[k + kRecordsAhead]) + kCacheLine);
             }
             // The object's transform, and its layer a little before it.
             if (k + kObjectsAhead < colliders.size()) {
@@ -770,7 +770,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                     static_cast<size_t>(reinterpret_cast<const char*>(&o->transform()) - base);
                 for (size_t off = at > kCacheLine ? at - kCacheLine : 0;
                      off < at + sizeof(Transform); off += kCacheLine)
-                    __builtin_prefetch(base + off);
+                    Prefetch(base + off);
             }
             ColliderRecord* r = colliders[k];
             const int layer = r->object->layer();

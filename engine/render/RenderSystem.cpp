@@ -5,6 +5,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -64,19 +65,6 @@ float RotationZ(const Quat& q) {
 }
 
 constexpr size_t kReadAhead = 12;
-
-// Brings the cache lines of [begin, end) in ahead of their use (a hint: nothing is read).
-void Prefetch(const void* begin, const void* end) {
-#if defined(__GNUC__) || defined(__clang__)
-    const char* p = static_cast<const char*>(begin);
-    const char* last = static_cast<const char*>(end) - 1;
-    for (; p < last; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(last);
-#else
-    (void)begin;
-    (void)end;
-#endif
-}
 
 bool DrawsBefore(uint64_t keyA, uint64_t seqA, uint64_t keyB, uint64_t seqB) {
     return keyA != keyB ? keyA < keyB : seqA < seqB;

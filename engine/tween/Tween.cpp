@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Guard.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -224,8 +225,8 @@ void TweenSystem::OnTweens() {
         // asking for those of a later tween early lets the waits overlap.
         if (i + kFetchAhead < count) {
             const Entry& later = entries_[i + kFetchAhead];
-            __builtin_prefetch(later.life);
-            __builtin_prefetch(later.target);
+            Prefetch(later.life);
+            Prefetch(later.target);
         }
         Entry& e = entries_[i];
         if (e.done) continue;

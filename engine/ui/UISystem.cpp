@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Guard.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -14,15 +15,6 @@
 namespace engine::ui {
 
 namespace {
-
-// A hint to fetch a line soon; no effect on what the program computes.
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 
 // The lines of an object the pass reads: its flags, transform and component list.
 void PrefetchObject(const SceneObject& o) {
@@ -135,7 +127,7 @@ bool UISystem::HolderSet::Contains(const SceneObject* o) const {
 }
 
 void UISystem::HolderSet::Prefetch(const SceneObject* o) const {
-    if (size_ > 0) engine::ui::Prefetch(&table_[Home(o)]);
+    if (size_ > 0) engine::Prefetch(&table_[Home(o)]);
 }
 
 void UISystem::HolderSet::Remove(const SceneObject* o) {
