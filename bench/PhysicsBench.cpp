@@ -132,8 +132,9 @@ struct TriggerMix {
 
     // `scale` times 5,000 enemies, 5,000 bullets and 2,000 coins in a room of `scale` times
     // 14 x 14 units (the same density), or spread over `side` units when side > 0; the bullets
-    // on `bulletLayer`.
-    TriggerMix(double scale, float side, const char* bulletLayer = "PlayerBollet") {
+    // on `bulletLayer`; under a node per kind, as the game's pools keep them, when `nodes`.
+    TriggerMix(double scale, float side, const char* bulletLayer = "PlayerBollet",
+               bool nodes = false) {
         Scene::SetCurrent(&scene);
         const float roomSide = side > 0 ? side : 14.0f * static_cast<float>(std::sqrt(scale));
         const int cells = static_cast<int>(std::ceil(roomSide / kCell)) + 2;
@@ -154,19 +155,23 @@ struct TriggerMix {
         rb->SetLinearVelocity({0.3f, 0.2f});
 
         const auto count = [&](int n) { return static_cast<int>(n * scale); };
-        Spawn(count(5000), "Enemies", 0.07f, {0, -0.04f}, false, 0.6f);
-        Spawn(count(5000), bulletLayer, 0.05f, {0, 0}, true, 3.0f);
-        Spawn(count(2000), "Coin", 0.05f, {0, 0}, false, 0.2f);
+        const auto node = [&](const char* name) {
+            return nodes ? &scene.CreateObject(name)->transform() : nullptr;
+        };
+        Spawn(count(5000), "Enemies", 0.07f, {0, -0.04f}, false, 0.6f, node("Enemies"));
+        Spawn(count(5000), bulletLayer, 0.05f, {0, 0}, true, 3.0f, node("Bullets"));
+        Spawn(count(2000), "Coin", 0.05f, {0, 0}, false, 0.2f, node("Coins"));
         for (int i = 0; i < 10; ++i) Step();
     }
     ~TriggerMix() { Scene::SetCurrent(nullptr); }
 
     PhysicsWorld& world() { return scene.GetSystem<PhysicsWorld>(); }
 
-    void Spawn(int n, const char* layer, float radius, Vec2 offset, bool kinematic, float speed) {
+    void Spawn(int n, const char* layer, float radius, Vec2 offset, bool kinematic, float speed,
+               Transform* parent = nullptr) {
         const int layerIndex = Layers::NameToLayer(layer);
         for (int i = 0; i < n; ++i) {
-            SceneObject* o = scene.CreateObject(layer);
+            SceneObject* o = scene.CreateObject(layer, parent);
             o->SetLayer(layerIndex);
             const float u = Hash01(), v = Hash01(), a = Hash01() * 6.2831853f;
             o->transform().SetPosition({lo.x + (hi.x - lo.x) * u, lo.y + (hi.y - lo.y) * v, 0});
@@ -184,9 +189,12 @@ struct TriggerMix {
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     }
 
-    // What each object's per-frame component does: move on, turning back at the room's edge.
-    void Move() {
-        for (Mover& m : movers) {
+    // What each object's per-frame component does: move on, turning back at the room's edge;
+    // all but one in `stillEvery` of them (0: all move).
+    void Move(size_t stillEvery = 0) {
+        for (size_t i = 0; i < movers.size(); ++i) {
+            if (stillEvery && i % stillEvery == 0) continue;
+            Mover& m = movers[i];
             Vec3 p = m.transform->position();
             p.x += m.velocity.x * kStep;
             p.y += m.velocity.y * kStep;
@@ -209,9 +217,12 @@ struct TriggerMix {
 
 // Arguments: the crowd as a per-mille of the full mix, and the side of the floor in units
 // (0: a room of the same density as 14 x 14 units for the full mix).
-void RunTriggerMix(benchmark::State& state, const char* bulletLayer) {
+// With `nodes`, the objects stand under a node per kind; one in `stillEvery` of them stays put
+// (1: all; 0: none).
+void RunTriggerMix(benchmark::State& state, const char* bulletLayer, bool nodes = false,
+                   size_t stillEvery = 0) {
     const double scale = static_cast<double>(state.range(0)) / 1000.0;
-    TriggerMix mix(scale, static_cast<float>(state.range(1)), bulletLayer);
+    TriggerMix mix(scale, static_cast<float>(state.range(1)), bulletLayer, nodes);
     // Wall-clock and this thread's CPU time of each step: on a shared machine the second
     // leaves out the time other processes held the core.
     std::vector<double> wall, cpu;
@@ -220,7 +231,7 @@ void RunTriggerMix(benchmark::State& state, const char* bulletLayer) {
     size_t pairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        mix.Move();
+        mix.Move(stillEvery);
         state.ResumeTiming();
         const double c0 = ThreadMilliseconds();
         const auto t0 = std::chrono::steady_clock::now();
@@ -268,6 +279,17 @@ BENCHMARK(BM_PhysicsTriggerMixEnemyShots)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
+// The stress run's quiet step: the enemies' bullets, every object under its pool's node, nine in
+// ten of them moving (argument 10) or all standing still (1).
+void BM_PhysicsQuietCrowd(benchmark::State& state) {
+    RunTriggerMix(state, "EnemyBollet", true, static_cast<size_t>(state.range(2)));
+}
+BENCHMARK(BM_PhysicsQuietCrowd)
+    ->Args({1000, 0, 10})
+    ->Args({1000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
 void BM_PhysicsOverlapCircleCrowd(benchmark::State& state) {
     Crowd crowd;
     std::vector<Collider*> found;
@@ -279,6 +301,21 @@ void BM_PhysicsOverlapCircleCrowd(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found.size());
 }
 BENCHMARK(BM_PhysicsOverlapCircleCrowd)->Unit(benchmark::kMicrosecond);
+
+// A lantern's sweep through the full mix in one room: a circle holding thousands of enemies.
+void BM_PhysicsOverlapCircleMix(benchmark::State& state) {
+    TriggerMix mix(1.0, 0, "EnemyBollet", true);
+    std::vector<Collider*> found;
+    const uint32_t mask = Layers::GetMask({"Enemies"});
+    const Vec2 middle = (mix.lo + mix.hi) * 0.5f;
+    const float radius = static_cast<float>(state.range(0)) / 100.0f;
+    for (auto _ : state) {
+        mix.world().OverlapCircleAll(middle, radius, mask, found);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = static_cast<double>(found.size());
+}
+BENCHMARK(BM_PhysicsOverlapCircleMix)->Arg(50)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // The enemies' line-of-sight rays of one frame (a quarter of the enemies, to the player, on the
 // walls and the player) through the full mix in one room, and the same spread over 48 units.
