@@ -53,6 +53,28 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         b2Vec2 center{0, 0};
         float radius = 0;
     };
+    // What the step reads of a collider, kept in the order of `colliders`: the transform and
+    // layer it compares, and the box and proxy of its one shape as of its last sync, so that a
+    // collider that stayed put costs a read of its transform and no visit to its record.
+    struct Watch {
+        const Transform* transform = nullptr;
+        const SceneObject* object = nullptr;
+        ColliderRecord* record = nullptr;
+        // The record's body record as of its last sync.
+        const RigidRecord* rigid = nullptr;
+        uint32_t version = 0;
+        int layer = 0;
+        // Its first box in the index, while indexed.
+        uint32_t firstBox = 0;
+        // The record changed since its last sync (built again, moved in the index, put on
+        // another body): the next sync reads it.
+        bool stale = true;
+        // Its shapes' count when that is 0 or 1 (kept here); kMany reads the record's shapes.
+        uint8_t kept = 0;
+        GridBox box;
+        Proxy proxy;
+    };
+    static constexpr uint8_t kMany = 2;
 
     explicit Impl(Scene& s) : scene(s), world(b2Vec2(0, 0)) {
         world.SetContactFilter(this);
@@ -149,55 +171,68 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void AddToIndex(ColliderRecord& record) {
         record.unindexed = false;
-        record.firstBox = static_cast<uint32_t>(boxes.size());
+        watch[record.index].firstBox = static_cast<uint32_t>(boxes.size());
         AppendShapes(record, boxes, proxies);
+    }
+
+    // The collider's record changed outside the sync: its next sync reads it whole.
+    void MarkStale(const ColliderRecord& r) {
+        if (r.index < watch.size() && watch[r.index].record == &r) watch[r.index].stale = true;
+    }
+
+    // After a sync that read the record: what the next one compares, and its shape.
+    void Remember(Watch& w) {
+        const ColliderRecord& r = *w.record;
+        w.version = r.version;
+        w.layer = r.layer;
+        w.stale = false;
+        w.rigid = r.rigid;
+        w.kept = r.shapes.size() > 1 ? kMany : static_cast<uint8_t>(r.shapes.size());
+        if (w.kept == 1) MakeShape(r, 0, w.box, w.proxy);
+    }
+
+    // The box and proxy of the collider's shape k where it stands now.
+    void MakeShape(const ColliderRecord& r, size_t k, GridBox& g, Proxy& p) const {
+        const bool valid = r.layer >= 0 && r.layer < 32;
+        g.layerBit = valid ? 1u << r.layer : 0;
+        g.mask = valid ? layerMasks[r.layer] : 0;
+        g.moving = r.moving;
+        g.trigger = r.trigger;
+        p.record = const_cast<ColliderRecord*>(&r);
+        p.object = r.object;
+        p.id = r.id;
+        p.shape = static_cast<uint32_t>(k);
+        if (r.oneCircle) {
+            p.circle = true;
+            p.center = b2Mul(r.xf, r.circleCenter);
+            p.radius = r.circleRadius;
+            const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
+            g.box.lowerBound = p.center - ext;
+            g.box.upperBound = p.center + ext;
+            return;
+        }
+        const LocalShape& s = r.shapes[k];
+        p.circle = s.circle;
+        if (s.circle) {
+            p.center = b2Mul(r.xf, s.circleShape.m_p);
+            p.radius = s.circleShape.m_radius;
+            const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
+            g.box.lowerBound = p.center - ext;
+            g.box.upperBound = p.center + ext;
+        } else {
+            p.center = b2Vec2(0, 0);
+            p.radius = 0;
+            s.polygonShape.ComputeAABB(&g.box, r.xf, 0);
+            g.box.lowerBound -= b2Vec2(kBoxPad, kBoxPad);
+            g.box.upperBound += b2Vec2(kBoxPad, kBoxPad);
+        }
     }
 
     // Adds the collider's shapes where they stand now, a box and a proxy each.
     void AppendShapes(ColliderRecord& record, std::vector<GridBox>& toBoxes,
                       std::vector<Proxy>& toProxies) const {
-        ColliderRecord* r = &record;
-        const uint32_t* masks = layerMasks;
-        {
-            const bool valid = r->layer >= 0 && r->layer < 32;
-            GridBox g;
-            g.layerBit = valid ? 1u << r->layer : 0;
-            g.mask = valid ? masks[r->layer] : 0;
-            g.moving = r->moving;
-            g.trigger = r->trigger;
-            Proxy p;
-            p.record = r;
-            p.object = r->object;
-            p.id = r->id;
-            if (r->oneCircle) {
-                p.circle = true;
-                p.center = b2Mul(r->xf, r->circleCenter);
-                p.radius = r->circleRadius;
-                const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
-                g.box.lowerBound = p.center - ext;
-                g.box.upperBound = p.center + ext;
-                toBoxes.push_back(g);
-                toProxies.push_back(p);
-                return;
-            }
-            for (size_t k = 0; k < r->shapes.size(); ++k) {
-                const LocalShape& s = r->shapes[k];
-                p.shape = static_cast<uint32_t>(k);
-                p.circle = s.circle;
-                if (s.circle) {
-                    p.center = b2Mul(r->xf, s.circleShape.m_p);
-                    p.radius = s.circleShape.m_radius;
-                    const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
-                    g.box.lowerBound = p.center - ext;
-                    g.box.upperBound = p.center + ext;
-                } else {
-                    s.polygonShape.ComputeAABB(&g.box, r->xf, 0);
-                    g.box.lowerBound -= b2Vec2(kBoxPad, kBoxPad);
-                    g.box.upperBound += b2Vec2(kBoxPad, kBoxPad);
-                }
-                toBoxes.push_back(g);
-                toProxies.push_back(p);
-            }
+        for (size_t k = 0; k < record.shapes.size(); ++k) {
+            MakeShape(record, k, toBoxes.emplace_back(), toProxies.emplace_back());
         }
     }
 
@@ -210,7 +245,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         refitBoxes.clear();
         refitProxies.clear();
         AppendShapes(r, refitBoxes, refitProxies);
-        const size_t first = r.firstBox;
+        const size_t first = watch[r.index].firstBox;
         if (refitBoxes.empty() || first + refitBoxes.size() > boxes.size() ||
             proxies[first].record != &r)
             return Refit::Failed;
@@ -228,14 +263,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // of now when the queries would otherwise build the index again, else they are changed.
     void RecellMoved() {
         if (recelled.size() > std::max(kMaxUnindexed, boxes.size() / kChangedShare))
-            grid.Build(boxes);
+            grid.Update(boxes);
         else
             for (ColliderRecord* r : recelled) MarkUnindexed(*r);
         recelled.clear();
     }
 
     void FinishIndex() {
-        grid.Build(boxes);
+        grid.Update(boxes);
         unindexed.clear();
         changedValid = false;
         indexValid = true;
@@ -258,6 +293,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     void MarkUnindexed(ColliderRecord& r) {
         // Even one already listed may have moved or changed shape again.
         changedValid = false;
+        MarkStale(r);
         if (r.unindexed) return;
         r.unindexed = true;
         if (indexValid) unindexed.push_back(&r);
@@ -425,6 +461,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // A kinematic body that carries no fixture (its colliders all triggers) is parked outside
     // Box2D; the world moves it by its velocity itself.
     void RefreshParking(RigidRecord& rr) {
+        for (const ColliderRecord* r : rr.colliders) MarkStale(*r);
         const bool needsBody = rr.rb->bodyType != RigidbodyType2D::Kinematic ||
                                (rr.body && rr.body->GetFixtureList() != nullptr);
         if (needsBody) {
@@ -434,6 +471,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             Park(rr);
         }
         NoteVelocity(rr);
+        NoteSyncedBy(rr);
+    }
+
+    // Keeps the step's list of which bodies their colliders sync.
+    void NoteSyncedBy(const RigidRecord& rr) {
+        if (rr.index < rigids.size() && rigids[rr.index] == &rr)
+            rigidByColliders[rr.index] = SyncedByColliders(rr) ? 1 : 0;
     }
 
     void Park(RigidRecord& rr) {
@@ -446,6 +490,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         world.DestroyBody(rr.body);
         rr.body = nullptr;
         ++parkedBodies;
+        NoteSyncedBy(rr);
     }
 
     // The body in Box2D, made from the parked one's place and motion when it was parked (or,
@@ -466,6 +511,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         }
         rr.body = world.CreateBody(&def);
         --parkedBodies;
+        NoteSyncedBy(rr);
         return rr.body;
     }
 
@@ -494,6 +540,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         r.trigger = r.collider->isTrigger;
         r.moving = Moving(&r);
         RememberScale(r, t);
+        MarkStale(r);
         BuildShapes(r);
         // Triggers meet in the trigger pass; one on a dynamic body still gives the body its
         // mass, as a fixture Box2D never pairs.
@@ -556,6 +603,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         ColliderRecord* r = colliderPool.Get();
         colliders.push_back(r);
         r->Bind(c, owner);
+        Watch& w = watch.emplace_back();
+        w.transform = &r->object->transform();
+        w.object = r->object;
+        w.record = r;
         r->id = nextId++;
         r->index = colliders.size() - 1;
         r->body = nullptr;
@@ -585,6 +636,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         r->Unbind();
         // The index and the queued events may still point at the record; it is reused only
         // after the next build.
+        watch[r->index] = watch.back();
+        watch.pop_back();
         Unlist(colliders, r);
         retired.push_back(r);
         Flush();
@@ -618,6 +671,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         }
         RigidRecord* rr = rigidPool.Get();
         rigids.push_back(rr);
+        rigidByColliders.push_back(0);
         rr->Bind(rb, owner);
         rr->colliders.clear();
         rr->index = rigids.size() - 1;
@@ -670,6 +724,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         rr->colliders.clear();
         rr->link.Unbind();
         rr->rb = nullptr;
+        rigidByColliders[rr->index] = rigidByColliders.back();
+        rigidByColliders.pop_back();
         Unlist(rigids, rr);
         rigidPool.Put(rr);
         Flush();
@@ -732,16 +788,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
         for (size_t k = 0; k < rigids.size(); ++k) {
-            if (k + kRecordsAhead < rigids.size()) Prefetch(rigids[k + kRecordsAhead]);
-            if (k + kObjectsAhead < rigids.size() &&
-                !SyncedByColliders(*rigids[k + kObjectsAhead])) {
-                const Transform* ahead = &rigids[k + kObjectsAhead]->object->transform();
-                Prefetch(ahead);
-                Prefetch(reinterpret_cast<const char*>(ahead) + kCacheLine);
-                Prefetch(reinterpret_cast<const char*>(ahead) + 2 * kCacheLine);
-            }
+            // Most bodies are parked with their colliders, which sync them: their records stay
+            // unread.
+            if (rigidByColliders[k]) continue;
+            if (k + kRecordsAhead < rigids.size() && !rigidByColliders[k + kRecordsAhead])
+                Prefetch(rigids[k + kRecordsAhead]);
             RigidRecord* rr = rigids[k];
-            if (SyncedByColliders(*rr)) continue;
             const Transform& t = rr->object->transform();
             if (t.worldVersion() == rr->version) continue;
             rr->version = t.worldVersion();
@@ -757,45 +809,75 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             for (ColliderRecord* r : rr->colliders)
                 if (r->body) r->xf = r->body->GetTransform();
         }
-        for (size_t k = 0; k < colliders.size(); ++k) {
-            if (k + kRecordsAhead < colliders.size()) {
-                Prefetch(colliders[k + kRecordsAhead]);
-                Prefetch(reinterpret_cast<const char*>(colliders[k + kRecordsAhead]) + kCacheLine);
+        const size_t n = watch.size();
+        for (size_t k = 0; k < n; ++k) {
+            // The transforms' versions and the layers a few places ahead, straight from the list;
+            // a little later, for the colliders that moved, their records and the rest of their
+            // transforms.
+            if (k + kRecordsAhead < n) {
+                const Watch& ahead = watch[k + kRecordsAhead];
+                Prefetch(reinterpret_cast<const char*>(ahead.transform) + sizeof(void*));
+                ahead.transform->PrefetchObjectLayer();
             }
-            // The object's transform, and its layer a little before it.
-            if (k + kObjectsAhead < colliders.size()) {
-                const SceneObject* o = colliders[k + kObjectsAhead]->object;
-                const char* base = reinterpret_cast<const char*>(o);
-                const auto at =
-                    static_cast<size_t>(reinterpret_cast<const char*>(&o->transform()) - base);
-                for (size_t off = at > kCacheLine ? at - kCacheLine : 0;
-                     off < at + sizeof(Transform); off += kCacheLine)
-                    Prefetch(base + off);
-            }
-            ColliderRecord* r = colliders[k];
-            const int layer = r->object->layer();
-            if (layer != r->layer || matrixChanged) {
-                if (layer != r->layer) WarnAboutLayer(*r);
-                r->layer = layer;
-                Refilter(*r);
-            }
-            const Transform& t = r->object->transform();
-            if (RigidRecord* rr = r->rigid; rr && !rr->body && rr->version != t.worldVersion()) {
-                rr->version = t.worldVersion();
-                NotePlacement(*rr, t);
-            }
-            if (t.worldVersion() != r->version) {
-                r->version = t.worldVersion();
-                if (r->ownsBody) Place(r->body, t);
-                r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
-                if (ScaleMayHaveChanged(*r, t)) {
-                    if (PlanarScale(t) != r->scale)
-                        Rebuild(*r);
-                    else
-                        RememberScale(*r, t);
+            if (k + kObjectsAhead < n) {
+                const Watch& ahead = watch[k + kObjectsAhead];
+                if (ahead.stale || ahead.transform->worldVersion() != ahead.version) {
+                    Prefetch(ahead.record,
+                             reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
+                    Prefetch(ahead.transform, ahead.transform + 1);
+                    if (ahead.rigid) Prefetch(ahead.rigid, ahead.rigid + 1);
                 }
             }
-            if (index) AddToIndex(*r);
+            Watch& w = watch[k];
+            if (!w.stale && !matrixChanged && w.transform->worldVersion() == w.version &&
+                w.object->layer() == w.layer) {
+                if (index) Index(w);
+                continue;
+            }
+            ColliderRecord* r = w.record;
+            SyncCollider(*r, matrixChanged);
+            Remember(w);
+            if (!index) continue;
+            r->unindexed = false;
+            Index(w);
+        }
+    }
+
+    // Adds a synced collider's shapes to the index, its one shape from the list.
+    void Index(Watch& w) {
+        w.firstBox = static_cast<uint32_t>(boxes.size());
+        if (w.kept == 1) {
+            boxes.push_back(w.box);
+            proxies.push_back(w.proxy);
+        } else if (w.kept == kMany) {
+            AppendShapes(*w.record, boxes, proxies);
+        }
+    }
+
+    // Brings a collider that moved, changed layer or changed otherwise to where it stands.
+    void SyncCollider(ColliderRecord& record, bool matrixChanged) {
+        ColliderRecord* r = &record;
+        const int layer = r->object->layer();
+        if (layer != r->layer || matrixChanged) {
+            if (layer != r->layer) WarnAboutLayer(*r);
+            r->layer = layer;
+            Refilter(*r);
+        }
+        const Transform& t = r->object->transform();
+        if (RigidRecord* rr = r->rigid; rr && !rr->body && rr->version != t.worldVersion()) {
+            rr->version = t.worldVersion();
+            NotePlacement(*rr, t);
+        }
+        if (t.worldVersion() != r->version) {
+            r->version = t.worldVersion();
+            if (r->ownsBody) Place(r->body, t);
+            r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
+            if (ScaleMayHaveChanged(*r, t)) {
+                if (PlanarScale(t) != r->scale)
+                    Rebuild(*r);
+                else
+                    RememberScale(*r, t);
+            }
         }
     }
 
@@ -854,6 +936,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             // Box2D answers those with fixtures, the index the others.
             for (ColliderRecord* r : rr->colliders) {
                 r->xf = rr->Placement();
+                MarkStale(*r);
                 if (r->body) continue;
                 const Refit fit = RefitBoxes(*r);
                 if (fit == Refit::Failed)
@@ -1078,6 +1161,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     RecordPool<RigidRecord> rigidPool;
     std::vector<ColliderRecord*> colliders;
     std::vector<RigidRecord*> rigids;
+    // Beside `colliders`, what the step compares of each; beside `rigids`, whether its colliders
+    // sync the body.
+    std::vector<Watch> watch;
+    std::vector<uint8_t> rigidByColliders;
     std::vector<ColliderRecord*> retired;
     std::vector<ColliderRecord*> dirty;
     std::vector<Rigidbody2D*> rigidScratch;

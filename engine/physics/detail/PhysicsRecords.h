@@ -100,8 +100,6 @@ struct alignas(64) ColliderRecord {
     uint32_t version = 0;
     // The layer the shapes were filtered with.
     int layer = 0;
-    // Its first box in the index, while indexed.
-    uint32_t firstBox = 0;
     // What the world scale was derived from; while these stand, it has not changed.
     const Transform* parent = nullptr;
     uint32_t parentVersion = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// A uniform grid over the shapes of the trigger pass, hashed by cell and rebuilt each step: it
-// finds the pairs of boxes that may touch, and the boxes a query reaches.
+// A uniform grid over the shapes of the trigger pass, hashed by cell and brought up to date each
+// step: it finds the pairs of boxes that may touch, and the boxes a query reaches.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -28,6 +28,9 @@ public:
     static constexpr float kCellSize = 0.25f;
 
     void Build(const std::vector<GridBox>& boxes);
+    // The same grid as Build gives, made from the last one: the boxes whose cells and group
+    // stayed keep their entries, and only the others are placed again.
+    void Update(const std::vector<GridBox>& boxes);
 
     // Calls f(i, j) once for each pair whose boxes overlap, with a trigger and a moving box among
     // the two and layers that collide.
@@ -79,6 +82,21 @@ private:
     struct Range {
         int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         Kind kind = Kind::None;
+        bool operator==(const Range& o) const {
+            return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && kind == o.kind;
+        }
+    };
+    // Where the cells lie: a plain array over the extent, or a hashed table.
+    struct Layout {
+        bool dense = false;
+        int32_t originX = 0, originY = 0, width = 0, height = 0;
+        size_t buckets = 0;
+        uint32_t tableMask = 0;
+        bool operator==(const Layout& o) const {
+            return dense == o.dense && originX == o.originX && originY == o.originY &&
+                   width == o.width && height == o.height && buckets == o.buckets &&
+                   tableMask == o.tableMask;
+        }
     };
     // A box in one cell, small so that filling the cells writes little: the boxes themselves
     // stay in their list, and the layer travels along for the queries' masks.
@@ -109,6 +127,16 @@ private:
     };
 
     static Range RangeOf(const b2AABB& b);
+    // The boxes' cells, groups and extent, and the layout they take, into the next build.
+    void Measure(const std::vector<GridBox>& boxes);
+    // Makes the next build's ranges, groups and layout the grid's.
+    void Commit();
+    // Fills every cell anew.
+    void Fill(const std::vector<GridBox>& boxes);
+    // Takes the changed boxes' entries out of the last build's cells and puts them in anew.
+    void Patch(const std::vector<GridBox>& boxes);
+    // The runs of each bucket and the buckets where a pair may touch.
+    void FindRuns();
     static int32_t Cell(float v) { return static_cast<int32_t>(std::floor(v * kInverse)); }
     uint32_t Bucket(int32_t x, int32_t y) const {
         if (dense_) return static_cast<uint32_t>((y - originY_) * width_ + (x - originX_));
@@ -171,6 +199,24 @@ private:
     std::vector<uint32_t> movingBuckets_;
     std::vector<uint32_t> big_;
     std::vector<uint32_t> stamps_;
+    // The next build's ranges, groups and big boxes, while it is compared with the last.
+    std::vector<Range> nextRanges_;
+    std::vector<uint8_t> nextGroups_;
+    std::vector<uint32_t> nextBig_;
+    Layout layout_;
+    size_t total_ = 0;
+    // What each group's boxes collide with, and whether one is a trigger.
+    uint32_t groupMask_[kGroups] = {};
+    bool groupTrigger_[kGroups] = {};
+    // An update's changed boxes (flagged in `gone_`), their entries by bucket, and the merged
+    // cells before they replace the last build's.
+    std::vector<uint32_t> changed_;
+    std::vector<uint8_t> gone_;
+    std::vector<uint32_t> inserts_;
+    std::vector<CellIndex> insertCells_;
+    std::vector<Entry> nextEntries_;
+    std::vector<uint8_t> nextEntryGroups_;
+    std::vector<CellIndex> nextCells_;
     uint32_t stamp_ = 0;
     uint32_t tableMask_ = 0;
     bool dense_ = false;

@@ -721,6 +721,109 @@ TEST(SensorGridTest, CrowdedCellsPairOnlyLayersThatCollideAsABruteForceSearchDoe
     }
 }
 
+TEST(SensorGridTest, AnUpdatedGridAnswersAsOneBuiltAnewOverChurn) {
+    using physics_detail::GridBox;
+    using physics_detail::SensorGrid;
+    // Step after step a crowd changes as the game changes it; one grid is updated from its last
+    // build, another built anew: pairs, queries and rays meet the same boxes in the same order,
+    // and the pairs are those a brute force search finds.
+    struct Case {
+        const char* name;
+        float apart;      // odd boxes this far away (hashed cells)
+        float move;       // the most a box moves per step
+        float moveShare;  // boxes that move each step
+        int grow;         // boxes added (or, negative, taken from the end) each step
+        bool regroup;     // a few change layer, or start or stop moving, each step
+        bool oddOnes;     // now and then a box grows over many cells or to a non-finite place
+    };
+    const Case cases[] = {
+        {"still", 0, 0, 0, 0, false, false},
+        {"most move a little, staying in their cells", 0, 0.01f, 0.9f, 0, false, false},
+        {"most move across cells", 0, 0.2f, 0.9f, 0, false, false},
+        {"a few move far", 0, 3.0f, 0.05f, 0, false, false},
+        {"boxes come and go", 0, 0.05f, 0.5f, 7, false, false},
+        {"the crowd thins", 0, 0.05f, 0.5f, -9, false, false},
+        {"layers and motion change", 0, 0.05f, 0.5f, 0, true, false},
+        {"big and lost boxes", 0, 0.05f, 0.5f, 0, false, true},
+        {"two places far apart", 3e5f, 0.1f, 0.7f, 3, true, true},
+    };
+    const uint32_t masks[4] = {0b1101u, 0b1000u, 0b1001u, 0b1111u};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random next{41u};
+        std::vector<GridBox> boxes;
+        const auto regroup = [&](GridBox& g) {
+            const int layer = static_cast<int>(next() * 5);
+            g.layerBit = layer < 4 ? 1u << layer : 0;
+            g.mask = layer < 4 ? masks[layer] : 0;
+            g.moving = next() < 0.5f;
+            g.trigger = next() < 0.8f;
+        };
+        const auto add = [&] {
+            GridBox g;
+            const float x = next() * 5 + (boxes.size() % 2 ? c.apart : 0), y = next() * 5;
+            g.box.lowerBound = {x, y};
+            g.box.upperBound = {x + 0.02f + next() * 0.3f, y + 0.02f + next() * 0.3f};
+            regroup(g);
+            boxes.push_back(g);
+        };
+        for (int i = 0; i < 500; ++i) add();
+        SensorGrid updated;
+        updated.Build(boxes);
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(step);
+            for (GridBox& g : boxes) {
+                if (next() >= c.moveShare) continue;
+                const b2Vec2 d{(next() * 2 - 1) * c.move, (next() * 2 - 1) * c.move};
+                g.box.lowerBound += d;
+                g.box.upperBound += d;
+            }
+            if (c.regroup)
+                for (int k = 0; k < 10; ++k)
+                    regroup(boxes[static_cast<size_t>(next() * static_cast<float>(boxes.size()))]);
+            if (c.oddOnes && step % 3 == 0) {
+                GridBox& g = boxes[static_cast<size_t>(next() * static_cast<float>(boxes.size()))];
+                if (step % 2)
+                    g.box.upperBound = g.box.lowerBound + b2Vec2(4, 4);
+                else
+                    g.box.lowerBound.x = std::numeric_limits<float>::quiet_NaN();
+            }
+            for (int k = 0; k < c.grow; ++k) add();
+            for (int k = 0; k < -c.grow && boxes.size() > 50; ++k) boxes.pop_back();
+            updated.Update(boxes);
+            SensorGrid fresh;
+            fresh.Build(boxes);
+
+            std::vector<std::pair<uint32_t, uint32_t>> got, want;
+            updated.ForEachPair(boxes, [&](uint32_t i, uint32_t j) { got.push_back({i, j}); });
+            fresh.ForEachPair(boxes, [&](uint32_t i, uint32_t j) { want.push_back({i, j}); });
+            ASSERT_EQ(got, want);
+            if (step % 10 == 0 && !c.oddOnes)
+                ExpectPairsAsABruteForceSearchFinds(updated, boxes, 0);
+            for (int q = 0; q < 20; ++q) {
+                b2AABB box;
+                box.lowerBound = {next() * 5 + (q % 2 ? c.apart : 0), next() * 5};
+                box.upperBound = box.lowerBound + b2Vec2(next() * (q % 5 ? 0.6f : 6.0f), 0.3f);
+                const uint32_t mask = q % 3 ? 1u + static_cast<uint32_t>(q % 15) : ~0u;
+                std::vector<uint32_t> hits, expected;
+                updated.Query(boxes, box, mask, [&](uint32_t i) { hits.push_back(i); });
+                fresh.Query(boxes, box, mask, [&](uint32_t i) { expected.push_back(i); });
+                ASSERT_EQ(hits, expected) << "query " << q;
+                const b2Vec2 p1 = box.lowerBound;
+                const float angle = next() * 6.2831853f, length = next() * 3;
+                const b2Vec2 p2 = p1 + length * b2Vec2(std::cos(angle), std::sin(angle));
+                hits.clear();
+                expected.clear();
+                const float best = 1.0f;
+                updated.Raycast(boxes, p1, p2, mask, best, [&](uint32_t i) { hits.push_back(i); });
+                fresh.Raycast(boxes, p1, p2, mask, best,
+                              [&](uint32_t i) { expected.push_back(i); });
+                ASSERT_EQ(hits, expected) << "ray " << q;
+            }
+        }
+    }
+}
+
 TEST_F(TriggerPassTest, QueriesAfterManyChangesSinceTheStepFindWhatABruteForceSearchFinds) {
     // Between two steps colliders are added and reshaped (a few, tested one by one; more, in a
     // grid of their own; many, with the index built again), and a long run of queries follows,
