@@ -540,7 +540,6 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         r.trigger = r.collider->isTrigger;
         r.moving = Moving(&r);
         RememberScale(r, t);
-        MarkStale(r);
         BuildShapes(r);
         // Triggers meet in the trigger pass; one on a dynamic body still gives the body its
         // mass, as a fixture Box2D never pairs.

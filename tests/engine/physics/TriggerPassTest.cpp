@@ -461,6 +461,58 @@ TEST_F(TriggerPassTest, PlacementsChangedFromAnywhereReachContactsAndQueries) {
     }
 }
 
+TEST_F(TriggerPassTest, StillCollidersStayWhereTheyAreWhileOthersComeGoAndChange) {
+    // The step passes over colliders that did not change by what it kept of them in a list;
+    // when others leave (their slots refilled from the end of it), come back, or a still one
+    // gets a body and moves off, every collider is still met, and found, where it stands.
+    constexpr int kPairs = 24;
+    std::vector<SceneObject*> enemies, bullets;
+    for (int i = 0; i < kPairs; ++i) {
+        const Vec2 at{static_cast<float>(i) * 0.5f, 0};
+        enemies.push_back(Trigger("E" + std::to_string(i), at, "Enemies", 0.1f, false, false));
+        bullets.push_back(Trigger("B" + std::to_string(i), at, "PlayerBollet", 0.05f, true));
+    }
+    const uint32_t enemyMask = Layers::GetMask({"Enemies"});
+    std::vector<Collider*> found;
+    // Each live enemy is found alone at its place, and pairs with its bullet while both live.
+    const auto expectAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        size_t pairs = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            SceneObject* e = enemies[static_cast<size_t>(i)];
+            const bool bulletLive = bullets[static_cast<size_t>(i)]->activeSelf();
+            if (!e->activeSelf()) continue;
+            const Vec3 p = e->transform().position();
+            world().OverlapCircleAll({p.x, p.y}, 0.01f, enemyMask, found);
+            EXPECT_THAT(found, ElementsAre(e->GetComponent<Collider>())) << e->name();
+            if (bulletLive && glm::length(Vec2(p.x, p.y) - Vec2(i * 0.5f, 0)) < 0.1f) ++pairs;
+        }
+        EXPECT_EQ(world().triggerPairCount(), pairs);
+    };
+    Frames(2);
+    expectAll("at first");
+    for (const int i : {3, 10, 17}) enemies[static_cast<size_t>(i)]->SetActive(false);
+    bullets[5]->SetActive(false);
+    Frames(2);
+    expectAll("after some left");
+    enemies[10]->SetActive(true);
+    bullets[5]->SetActive(true);
+    Frames(2);
+    expectAll("after some came back");
+    EXPECT_EQ(LogOf(bullets[5]).Count("+E5"), 2u);
+    // A still enemy given a body drifts off its bullet.
+    auto* rb = enemies[20]->AddComponent<Rigidbody2D>();
+    rb->SetBodyType(RigidbodyType2D::Kinematic);
+    rb->SetLinearVelocity({0, 6});
+    Frames(3);
+    EXPECT_GT(enemies[20]->transform().position().y, 0.2f);
+    expectAll("after one drifted off");
+    EXPECT_EQ(LogOf(bullets[20]).Count("-E20"), 1u);
+    for (SceneObject* o : enemies) SceneObject::Destroy(o);
+    for (SceneObject* o : bullets) SceneObject::Destroy(o);
+    Frames(1);
+}
+
 TEST_F(TriggerPassTest, TriggersMeetSolidBodiesAndWallsAsBefore) {
     SceneObject* walls = WallColumn(10, 5);  // a wall face at x = 1.6
     auto* wallLog = walls->AddComponent<HookLog>();
