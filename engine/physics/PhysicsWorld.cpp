@@ -137,14 +137,22 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     // ---- the trigger pass ----
 
-    static bool CirclesTouch(const Proxy& a, const Proxy& b) {
-        const float reach = a.radius + b.radius;
-        const b2Vec2 d = a.center - b.center;
+    enum class Reach { Apart, Touch, Edge };
+    // Whether two circles overlap, unless that is within rounding of their edges: Box2D's own
+    // test decides those.
+    static Reach CirclesReach(b2Vec2 a, float ra, b2Vec2 b, float rb) {
+        const float reach = ra + rb;
+        const b2Vec2 d = a - b;
         const float d2 = b2Dot(d, d);
-        // Box2D's own test decides the cases within rounding of the edge.
         const float slack = 1e-3f;
-        if (d2 > (reach + slack) * (reach + slack)) return false;
-        if (reach > slack && d2 < (reach - slack) * (reach - slack)) return true;
+        if (d2 > (reach + slack) * (reach + slack)) return Reach::Apart;
+        if (reach > slack && d2 < (reach - slack) * (reach - slack)) return Reach::Touch;
+        return Reach::Edge;
+    }
+
+    static bool CirclesTouch(const Proxy& a, const Proxy& b) {
+        const Reach reach = CirclesReach(a.center, a.radius, b.center, b.radius);
+        if (reach != Reach::Edge) return reach == Reach::Touch;
         return b2TestOverlap(&a.record->shapes[a.shape].circleShape, 0,
                              &b.record->shapes[b.shape].circleShape, 0, a.record->xf, b.record->xf);
     }
@@ -1049,13 +1057,46 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             return true;
         });
         world.QueryAABB(&cb, box);
-        ForEachPassShape(box, mask, [&](ColliderRecord* r, const LocalShape& s) {
+        const auto pass = [&](ColliderRecord* r, const LocalShape& s) {
             if (!Accept(r, mask)) return true;
             if (!ShapesOverlap(&shape, xf, s.shape(), r->xf)) return true;
             r->stamp = stamp;
             out.push_back(r->collider);
             return true;
-        });
+        };
+        if (shape.GetType() != b2Shape::e_circle) {
+            ForEachPassShape(box, mask, pass);
+            return;
+        }
+        // A circle among the crowd's circles: the grid's candidates first, then their records a
+        // few ahead, so thousands of finds do not wait on each record in turn; most pairs are
+        // decided from the proxies' circles.
+        const auto& circle = static_cast<const b2CircleShape&>(shape);
+        const b2Vec2 centre = b2Mul(xf, circle.m_p);
+        candidates.clear();
+        grid.Query(boxes, box, mask, [&](uint32_t i) { candidates.push_back(i); });
+        const size_t n = candidates.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + kRecordsAhead < n) Prefetch(&proxies[candidates[k + kRecordsAhead]]);
+            if (k + kObjectsAhead < n) {
+                const Proxy& ahead = proxies[candidates[k + kObjectsAhead]];
+                Prefetch(ahead.record,
+                         reinterpret_cast<const char*>(ahead.record) + 3 * kCacheLine);
+                ahead.object->transform().PrefetchObjectLayer();
+            }
+            const Proxy& p = proxies[candidates[k]];
+            ColliderRecord* r = p.record;
+            if (!r->collider || r->body || r->unindexed || !Accept(r, mask)) continue;
+            const Reach reach =
+                p.circle ? CirclesReach(centre, circle.m_radius, p.center, p.radius) : Reach::Edge;
+            if (reach == Reach::Apart) continue;
+            if (reach == Reach::Edge &&
+                !ShapesOverlap(&shape, xf, r->shapes[p.shape].shape(), r->xf))
+                continue;
+            r->stamp = stamp;
+            out.push_back(r->collider);
+        }
+        ForEachUnindexedShape(box, mask, pass);
     }
 
     size_t OverlapCircle(Vec2 center, float radius, uint32_t mask, std::vector<Collider*>& out) {
@@ -1179,6 +1220,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<GridBox> refitBoxes;
     std::vector<Proxy> refitProxies;
     std::vector<ColliderRecord*> recelled;
+    // A query's boxes from the grid, before their records are read.
+    std::vector<uint32_t> candidates;
     // The changed colliders' shapes and their grid, while none changed again.
     std::vector<GridBox> changedBoxes;
     std::vector<Proxy> changedProxies;

@@ -352,18 +352,22 @@ void SensorGrid::Raycast(const std::vector<GridBox>& boxes, b2Vec2 p1, b2Vec2 p2
         const float edge = static_cast<float>(cell + (step > 0 ? 1 : 0)) * kCellSize;
         return (edge - from) / delta;
     };
+    // Each crossing is worked out again only once its column or row is left.
+    float nextX = x == endX ? 0 : crossing(x, stepX, p1.x, d.x);
+    float nextY = y == endY ? 0 : crossing(y, stepY, p1.y, d.y);
     for (;;) {
         VisitCell(x, y, mask, f);
         const bool doneX = x == endX, doneY = y == endY;
         if (doneX && doneY) break;
-        const float nextX = doneX ? 0 : crossing(x, stepX, p1.x, d.x);
-        const float nextY = doneY ? 0 : crossing(y, stepY, p1.y, d.y);
         const bool alongX = !doneX && (doneY || nextX < nextY);
         if ((alongX ? nextX : nextY) > best) break;
-        if (alongX)
+        if (alongX) {
             x += stepX;
-        else
+            nextX = x == endX ? 0 : crossing(x, stepX, p1.x, d.x);
+        } else {
             y += stepY;
+            nextY = y == endY ? 0 : crossing(y, stepY, p1.y, d.y);
+        }
     }
     for (uint32_t i : big_)
         if (OnMask(boxes[i], mask) && b2TestOverlap(boxes[i].box, span)) f(i);
