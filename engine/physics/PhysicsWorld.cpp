@@ -195,7 +195,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         w.layer = r.layer;
         w.stale = false;
         w.rigid = r.rigid;
-        w.kept = r.shapes.size() > 1 ? kMany : static_cast<uint8_t>(r.shapes.size());
+        // The one circle most colliders are needs no look at the list of shapes.
+        w.kept = r.oneCircle           ? uint8_t{1}
+                 : r.shapes.size() > 1 ? kMany
+                                       : static_cast<uint8_t>(r.shapes.size());
         if (w.kept == 1) MakeShape(r, 0, w.box, w.proxy);
     }
 
@@ -831,8 +834,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                 if (ahead.stale || ahead.transform->worldVersion() != ahead.version) {
                     Prefetch(ahead.record,
                              reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
-                    Prefetch(ahead.transform, ahead.transform + 1);
-                    if (ahead.rigid) Prefetch(ahead.rigid, ahead.rigid + 1);
+                    // Up to the local rotation, which tells whether the scale may have changed.
+                    Prefetch(ahead.transform, &ahead.transform->localRotation() + 1);
+                    if (ahead.rigid) Prefetch(&ahead.rigid->body, &ahead.rigid->pendingAngle + 1);
                 }
             }
             Watch& w = watch[k];
