@@ -53,7 +53,11 @@ void SensorGrid::Update(const std::vector<GridBox>& boxes) {
     for (size_t i = n; i < was; ++i) changed_.push_back(static_cast<uint32_t>(i));
     Commit();
     if (changed_.empty()) {
-        FindRuns();
+        // No box changed cells or group: the runs stand unless a group's masks changed.
+        if (!std::equal(std::begin(groupMask_), std::end(groupMask_), std::begin(runsMask_)) ||
+            !std::equal(std::begin(groupTrigger_), std::end(groupTrigger_),
+                        std::begin(runsTrigger_)))
+            FindRuns();
         return;
     }
     // Past about half of the boxes, filling every cell anew costs less than merging.
@@ -265,6 +269,8 @@ void SensorGrid::FindRuns() {
     // Each bucket's runs of one group, and the buckets where a moving box may meet a box of a
     // layer it collides with (the matrix goes both ways) and one of the two is a trigger. A run
     // takes its group's masks and triggers, which the pair walk refines box by box.
+    std::copy(std::begin(groupMask_), std::end(groupMask_), std::begin(runsMask_));
+    std::copy(std::begin(groupTrigger_), std::end(groupTrigger_), std::begin(runsTrigger_));
     runs_.clear();
     runStart_.resize(buckets + 1);
     movingBuckets_.clear();

@@ -208,6 +208,9 @@ private:
     // What each group's boxes collide with, and whether one is a trigger.
     uint32_t groupMask_[kGroups] = {};
     bool groupTrigger_[kGroups] = {};
+    // The same as the runs took them.
+    uint32_t runsMask_[kGroups] = {};
+    bool runsTrigger_[kGroups] = {};
     // An update's changed boxes (flagged in `gone_`), their entries by bucket, and the merged
     // cells before they replace the last build's.
     std::vector<uint32_t> changed_;

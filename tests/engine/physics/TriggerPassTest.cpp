@@ -787,17 +787,19 @@ TEST(SensorGridTest, AnUpdatedGridAnswersAsOneBuiltAnewOverChurn) {
         int grow;         // boxes added (or, negative, taken from the end) each step
         bool regroup;     // a few change layer, or start or stop moving, each step
         bool oddOnes;     // now and then a box grows over many cells or to a non-finite place
+        bool remask;      // a few still boxes change what they collide with, or turn triggers
     };
     const Case cases[] = {
-        {"still", 0, 0, 0, 0, false, false},
-        {"most move a little, staying in their cells", 0, 0.01f, 0.9f, 0, false, false},
-        {"most move across cells", 0, 0.2f, 0.9f, 0, false, false},
-        {"a few move far", 0, 3.0f, 0.05f, 0, false, false},
-        {"boxes come and go", 0, 0.05f, 0.5f, 7, false, false},
-        {"the crowd thins", 0, 0.05f, 0.5f, -9, false, false},
-        {"layers and motion change", 0, 0.05f, 0.5f, 0, true, false},
-        {"big and lost boxes", 0, 0.05f, 0.5f, 0, false, true},
-        {"two places far apart", 3e5f, 0.1f, 0.7f, 3, true, true},
+        {"still", 0, 0, 0, 0, false, false, false},
+        {"most move a little, staying in their cells", 0, 0.01f, 0.9f, 0, false, false, false},
+        {"most move across cells", 0, 0.2f, 0.9f, 0, false, false, false},
+        {"a few move far", 0, 3.0f, 0.05f, 0, false, false, false},
+        {"boxes come and go", 0, 0.05f, 0.5f, 7, false, false, false},
+        {"the crowd thins", 0, 0.05f, 0.5f, -9, false, false, false},
+        {"layers and motion change", 0, 0.05f, 0.5f, 0, true, false, false},
+        {"big and lost boxes", 0, 0.05f, 0.5f, 0, false, true, false},
+        {"still boxes change masks and triggers", 0, 0, 0, 0, false, false, true},
+        {"two places far apart", 3e5f, 0.1f, 0.7f, 3, true, true, false},
     };
     const uint32_t masks[4] = {0b1101u, 0b1000u, 0b1001u, 0b1111u};
     for (const Case& c : cases) {
@@ -840,6 +842,13 @@ TEST(SensorGridTest, AnUpdatedGridAnswersAsOneBuiltAnewOverChurn) {
                 else
                     g.box.lowerBound.x = std::numeric_limits<float>::quiet_NaN();
             }
+            if (c.remask)
+                for (int k = 0; k < 3; ++k) {
+                    GridBox& g =
+                        boxes[static_cast<size_t>(next() * static_cast<float>(boxes.size()))];
+                    if (k == 0) g.trigger = !g.trigger;
+                    if (k == 1 && g.layerBit) g.mask ^= 0b0100u;
+                }
             for (int k = 0; k < c.grow; ++k) add();
             for (int k = 0; k < -c.grow && boxes.size() > 50; ++k) boxes.pop_back();
             updated.Update(boxes);
