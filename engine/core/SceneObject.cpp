@@ -16,6 +16,7 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
+    if (layer != layer_) ++layerChanges_;
     layer_ = layer;
 }
 
