@@ -797,6 +797,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         const uint64_t matrix = Physics2D::matrixVersion();
         const bool matrixChanged = matrix != matrixVersion;
         matrixVersion = matrix;
+        // While no object's layer changed since the last sync, each collider's is the one it
+        // was synced with, and no object is read for it.
+        const bool layersChanged = SceneObject::layerChanges() != layerChanges;
+        layerChanges = SceneObject::layerChanges();
         for (size_t k = 0; k < rigids.size(); ++k) {
             // Most bodies are parked with their colliders, which sync them: their records stay
             // unread.
@@ -827,7 +831,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             if (k + kRecordsAhead < n) {
                 const Watch& ahead = watch[k + kRecordsAhead];
                 Prefetch(reinterpret_cast<const char*>(ahead.transform) + sizeof(void*));
-                ahead.transform->PrefetchObjectLayer();
+                if (layersChanged) ahead.transform->PrefetchObjectLayer();
             }
             if (k + kObjectsAhead < n) {
                 const Watch& ahead = watch[k + kObjectsAhead];
@@ -841,12 +845,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             }
             Watch& w = watch[k];
             if (!w.stale && !matrixChanged && w.transform->worldVersion() == w.version &&
-                w.object->layer() == w.layer) {
+                (!layersChanged || w.object->layer() == w.layer)) {
                 if (index) Index(w);
                 continue;
             }
             ColliderRecord* r = w.record;
-            SyncCollider(*r, matrixChanged);
+            SyncCollider(*r, matrixChanged, layersChanged);
             Remember(w);
             if (!index) continue;
             r->unindexed = false;
@@ -866,9 +870,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     // Brings a collider that moved, changed layer or changed otherwise to where it stands.
-    void SyncCollider(ColliderRecord& record, bool matrixChanged) {
+    void SyncCollider(ColliderRecord& record, bool matrixChanged, bool layersChanged) {
         ColliderRecord* r = &record;
-        const int layer = r->object->layer();
+        const int layer = layersChanged ? r->object->layer() : r->layer;
         if (layer != r->layer || matrixChanged) {
             if (layer != r->layer) WarnAboutLayer(*r);
             r->layer = layer;
@@ -1237,6 +1241,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     std::vector<Event> events;
     ShapeBuilder shapes;
     uint64_t matrixVersion = 0;
+    uint64_t layerChanges = 0;
     uint64_t stamp = 0;
     uint32_t nextId = 1;
     // Rigid bodies parked outside Box2D.
