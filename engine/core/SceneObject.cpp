@@ -69,6 +69,8 @@ private:
 void SceneObject::RefreshHierarchyState() {
     const Transform* parent = transform_.parent();
     const bool parentActive = parent ? parent->sceneObject().activeInHierarchy_ : true;
+    // Unchanged here means unchanged below (a pooled object re-parented while switched off).
+    if ((parentActive && activeSelf_) == activeInHierarchy_) return;
     ActivationLevel level;
     std::vector<SceneObject*>& changed = (*level).changed;
     CollectStateChanges(parentActive, changed);
