@@ -94,7 +94,7 @@ void SceneObject::CollectStateChanges(bool parentActive, std::vector<SceneObject
     activeInHierarchy_ = now;
     for (auto& c : components_) c->objectActive_ = now;
     changed.push_back(this);
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_.children_)
         child->sceneObject().CollectStateChanges(now, changed);
 }
 

@@ -123,8 +123,30 @@ private:
         }
         size_t size() const { return items_.size() - holes_; }
         bool empty() const { return size() == 0; }
-        std::vector<Transform*>::const_iterator begin() const { return view().begin(); }
-        std::vector<Transform*>::const_iterator end() const { return view().end(); }
+        // Walks the children in order over the gaps, closing none: the engine's own walks
+        // (lookups, activation, placement) need no pass over a crowded parent first.
+        class Iterator {
+        public:
+            Iterator(Transform* const* at, Transform* const* end) : at_(at), end_(end) { Skip(); }
+            Transform* operator*() const { return *at_; }
+            Iterator& operator++() {
+                ++at_;
+                Skip();
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+        private:
+            void Skip() {
+                while (at_ != end_ && !*at_) ++at_;
+            }
+            Transform* const* at_;
+            Transform* const* end_;
+        };
+        Iterator begin() const { return {items_.data(), items_.data() + items_.size()}; }
+        Iterator end() const {
+            return {items_.data() + items_.size(), items_.data() + items_.size()};
+        }
         void Reserve(size_t n) { items_.reserve(n); }
         void PushBack(Transform* t);
         // Puts t at `index` of the order (clamped to the end).

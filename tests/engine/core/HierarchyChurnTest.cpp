@@ -129,6 +129,12 @@ TEST_F(HierarchyChurnTest, LookupsAndHierarchyWalksSeeTheSiblingOrder) {
     for (Marker* m : found) ids.push_back(m->id);
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(node->GetComponentInChildren<Marker>()->id, 1);
+    // Switching the parent off reaches every child it still has, and only those.
+    node->SetActive(false);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(kids[i]->activeInHierarchy(), i > 0 && i % 2 == 0) << "child " << i;
+    node->SetActive(true);
+    EXPECT_TRUE(kids[0]->activeInHierarchy());
     EXPECT_EQ(node->transform().Find("k0"), &kids[0]->transform());
     EXPECT_EQ(scene->Find("node/k0"), kids[0]);
     EXPECT_EQ(kids[0]->transform().GetSiblingIndex(), 20);
