@@ -69,7 +69,10 @@ void HookList::Merge(bool dropRemoved) {
     std::sort(staged_.begin(), staged_.end(),
               [](const Item& a, const Item& b) { return a.seq < b.seq; });
     merged_.clear();
-    merged_.reserve(items_.size() + staged_.size());
+    // Room doubles, as pushes would give it, so a list that grows slowly (a pool filling up)
+    // does not allocate at every merge.
+    const size_t need = items_.size() + staged_.size();
+    if (merged_.capacity() < need) merged_.reserve(std::max(2 * need, items_.capacity()));
     auto a = items_.begin();
     auto b = staged_.begin();
     while (a != items_.end() || b != staged_.end()) {
