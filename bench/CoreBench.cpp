@@ -1,9 +1,12 @@
 // Costs of the engine core: instantiating templates and running frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "engine/animation/Animator.h"
@@ -296,5 +299,87 @@ void BM_WorldPositions(benchmark::State& state) {
     engine::Scene::SetCurrent(nullptr);
 }
 BENCHMARK(BM_WorldPositions)->Arg(5000);
+
+// A popup-like pooled tree: a root with a per-frame step, a late step and two plain parts, and
+// two children with two plain parts each (3 objects, 8 components).
+class BenchLateTicker : public engine::Component {
+public:
+    float acc = 0;
+    void OnLateUpdate() override { acc += 1; }
+};
+
+engine::SceneObject* MakePooledTree(engine::Scene& scene, engine::Transform* parent) {
+    engine::SceneObject* root = scene.CreateObject("popup", parent);
+    root->AddComponent<BenchTicker>();
+    root->AddComponent<BenchLateTicker>();
+    root->AddComponent<BenchIdle>();
+    root->AddComponent<BenchIdle>();
+    for (int i = 0; i < 2; ++i) {
+        engine::SceneObject* child = scene.CreateObject("part", &root->transform());
+        child->AddComponent<BenchIdle>();
+        child->AddComponent<BenchIdle>();
+    }
+    return root;
+}
+
+// A hit frame's churn: `range(0)` pooled trees go out and as many others come back (in the
+// pool's order, oldest free first, which is not the order they left in), among 5,000 live
+// ones, then one update and one late-update walk run.
+void BM_PooledTreeChurn(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    const size_t n = static_cast<size_t>(state.range(0));
+    engine::SceneObject* node = scene.CreateObject("node");
+    std::vector<engine::SceneObject*> trees;
+    for (size_t i = 0; i < 5000 + n; ++i)
+        trees.push_back(MakePooledTree(scene, &node->transform()));
+    // The first n start switched off; the rest is live in a shuffled order.
+    for (size_t i = 0; i < n; ++i) trees[i]->SetActive(false);
+    std::vector<size_t> live(trees.size() - n);
+    for (size_t i = 0; i < live.size(); ++i) live[i] = n + (i * 7919) % live.size();
+    std::vector<size_t> off(n);
+    for (size_t i = 0; i < n; ++i) off[i] = i;
+    size_t cursor = 0;
+    for (auto _ : state) {
+        const size_t start = cursor;
+        for (size_t k = 0; k < n; ++k) {
+            std::swap(live[cursor], off[k]);
+            trees[off[k]]->SetActive(false);
+            cursor = (cursor + 1) % live.size();
+        }
+        // The ones that were off come back oldest first, as a pool hands them out.
+        for (size_t k = 0; k < n; ++k) trees[live[(start + k) % live.size()]]->SetActive(true);
+        std::sort(off.begin(), off.end());
+        scene.RunUpdate();
+        scene.RunLateUpdate();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_PooledTreeChurn)->Arg(200)->Arg(2000);
+
+// Pooled objects taken from a parent of `range(0)` children (the oldest first, at the front)
+// through another parent and back to the end, as coins and popups pass through their crowded
+// parents.
+void BM_ReparentOutOfCrowdedParent(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    engine::SceneObject* crowd = scene.CreateObject("coins");
+    engine::SceneObject* battle = scene.CreateObject("battle");
+    std::deque<engine::Transform*> oldestFirst;
+    for (int i = 0; i < state.range(0); ++i)
+        oldestFirst.push_back(&scene.CreateObject("coin", &crowd->transform())->transform());
+    for (auto _ : state) {
+        engine::Transform* t = oldestFirst.front();
+        oldestFirst.pop_front();
+        t->SetParent(&battle->transform(), false);
+        t->SetParent(&crowd->transform(), false);
+        oldestFirst.push_back(t);
+    }
+    benchmark::DoNotOptimize(crowd->transform().GetChild(0));
+    state.SetItemsProcessed(state.iterations());
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_ReparentOutOfCrowdedParent)->Arg(2000)->Arg(8000);
 
 }  // namespace

@@ -96,6 +96,7 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class RoutineScheduler;
+    friend class HookList;
     template <class T>
     friend struct ComponentFactory;
     template <class T>
@@ -122,6 +123,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
+    // Per update list, where the component waits to join the list's order (a hint: checked
+    // against the entry's sequence before use).
+    uint32_t stagedHint_[2] = {0, 0};
 };
 
 // Per looked-up type T, by the type slot of a component: the offset from the Component to its

@@ -9,10 +9,21 @@ namespace engine {
 
 // ---- HookList ----
 
+namespace {
+bool SeqBefore(const HookList::Item& a, uint64_t s) {
+    return a.seq < s;
+}
+}  // namespace
+
+HookList::Item* HookList::FindStaged(const Component* c) {
+    const size_t hint = c->stagedHint_[kind_];
+    if (hint < staged_.size() && staged_[hint].seq == c->sequence()) return &staged_[hint];
+    return nullptr;
+}
+
 void HookList::Add(Component* c) {
     const Item item{c->sequence(), c};
-    auto it = std::lower_bound(items_.begin(), items_.end(), item.seq,
-                               [](const Item& a, uint64_t s) { return a.seq < s; });
+    auto it = std::lower_bound(items_.begin(), items_.end(), item.seq, SeqBefore);
     // A slot left by a removal in this walk is taken back in place, so the component keeps
     // its turn in the frame.
     if (it != items_.end() && it->seq == item.seq) {
@@ -20,20 +31,31 @@ void HookList::Add(Component* c) {
         it->c = c;
         return;
     }
+    if (Item* staged = FindStaged(c)) {
+        if (!staged->c) --removed_;
+        staged->c = c;
+        return;
+    }
     // A new entry would shift the others under the walk; it joins once the walk is over.
     if (walking_ > 0) {
         pending_.push_back(item);
         return;
     }
-    items_.insert(it, item);
+    // The newest component goes last, where it belongs; an older one waits for the merge.
+    if (it == items_.end()) {
+        items_.push_back(item);
+        return;
+    }
+    c->stagedHint_[kind_] = static_cast<uint32_t>(staged_.size());
+    staged_.push_back(item);
 }
 
 void HookList::Remove(Component* c) {
     const uint64_t seq = c->sequence();
-    auto it = std::lower_bound(items_.begin(), items_.end(), seq,
-                               [](const Item& a, uint64_t s) { return a.seq < s; });
-    if (it != items_.end() && it->seq == seq && it->c) {
-        it->c = nullptr;
+    auto it = std::lower_bound(items_.begin(), items_.end(), seq, SeqBefore);
+    Item* at = it != items_.end() && it->seq == seq ? &*it : FindStaged(c);
+    if (at && at->c) {
+        at->c = nullptr;
         ++removed_;
         if (walking_ == 0) Settle();
         return;
@@ -43,13 +65,30 @@ void HookList::Remove(Component* c) {
         pending_.end());
 }
 
-void HookList::Settle() {
-    if (removed_ > 0 && removed_ * 4 >= items_.size()) {
-        items_.erase(
-            std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !i.c; }),
-            items_.end());
-        removed_ = 0;
+void HookList::Merge(bool dropRemoved) {
+    std::sort(staged_.begin(), staged_.end(),
+              [](const Item& a, const Item& b) { return a.seq < b.seq; });
+    merged_.clear();
+    // Room doubles, as pushes would give it, so a list that grows slowly (a pool filling up)
+    // does not allocate at every merge.
+    const size_t need = items_.size() + staged_.size();
+    if (merged_.capacity() < need) merged_.reserve(std::max(2 * need, items_.capacity()));
+    auto a = items_.begin();
+    auto b = staged_.begin();
+    while (a != items_.end() || b != staged_.end()) {
+        const bool fromStaged = a == items_.end() || (b != staged_.end() && b->seq < a->seq);
+        const Item& next = fromStaged ? *b++ : *a++;
+        if (dropRemoved && !next.c) continue;
+        merged_.push_back(next);
     }
+    items_.swap(merged_);
+    merged_.clear();
+    staged_.clear();
+    if (dropRemoved) removed_ = 0;
+}
+
+void HookList::Settle() {
+    if (removed_ > 0 && removed_ * 4 >= items_.size() + staged_.size()) Merge(true);
     if (pending_.empty()) return;
     // Adding may not append to the list being read; the two lists trade places instead of
     // giving the pending room away (which cost an allocation at the next add during a walk).
@@ -202,7 +241,7 @@ Scene::~Scene() {
     routines_.Clear();
     // Every component gets its disable and destroy hooks, roots in order.
     while (!roots_.empty()) {
-        SceneObject& root = roots_.front()->sceneObject();
+        SceneObject& root = roots_.view().front()->sceneObject();
         DestroyNow(root);
     }
     objects_.clear();
@@ -217,7 +256,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     raw->sequence_ = nextSequence_++;
     raw->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(object));
-    roots_.push_back(&raw->transform_);
+    roots_.PushBack(&raw->transform_);
     if (parent) raw->transform_.SetParent(parent, false);
     return raw;
 }
@@ -446,7 +485,7 @@ void Scene::DestroyNow(SceneObject& o) {
 }
 
 void Scene::Free(SceneObject& o) {
-    auto children = o.transform_.children_;
+    std::vector<Transform*> children = o.transform_.children_.view();
     for (Transform* child : children) {
         child->parent_ = nullptr;
         Free(child->sceneObject());

@@ -32,7 +32,7 @@ public:
 
     // A new active object at the origin, under `parent` (a root when null).
     SceneObject* CreateObject(std::string name = "Object", Transform* parent = nullptr);
-    const std::vector<Transform*>& roots() const { return roots_; }
+    const std::vector<Transform*>& roots() const { return roots_.view(); }
     size_t objectCount() const { return objects_.size(); }
 
     // The first component of type T in hierarchy order on an active object (and enabled,
@@ -101,10 +101,10 @@ private:
     static inline Scene* current_ = nullptr;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Transform*> roots_;
+    Transform::ChildList roots_;
     uint64_t nextSequence_ = 1;
-    HookList update_;
-    HookList lateUpdate_;
+    HookList update_{0};
+    HookList lateUpdate_{1};
     std::vector<Weak<Component>> startQueue_;
     std::vector<Weak<SceneObject>> destroyQueue_;
     std::vector<Weak<Component>> componentDestroyQueue_;
@@ -119,7 +119,7 @@ private:
 
 template <class F>
 bool Scene::WalkHierarchy(F&& f) const {
-    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    std::vector<Transform*> stack(roots().rbegin(), roots().rend());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();

@@ -70,6 +70,8 @@ private:
 void SceneObject::RefreshHierarchyState() {
     const Transform* parent = transform_.parent();
     const bool parentActive = parent ? parent->sceneObject().activeInHierarchy_ : true;
+    // Unchanged here means unchanged below (a pooled object re-parented while switched off).
+    if ((parentActive && activeSelf_) == activeInHierarchy_) return;
     ActivationLevel level;
     std::vector<SceneObject*>& changed = (*level).changed;
     CollectStateChanges(parentActive, changed);
@@ -93,7 +95,7 @@ void SceneObject::CollectStateChanges(bool parentActive, std::vector<SceneObject
     activeInHierarchy_ = now;
     for (auto& c : components_) c->objectActive_ = now;
     changed.push_back(this);
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_.children_)
         child->sceneObject().CollectStateChanges(now, changed);
 }
 

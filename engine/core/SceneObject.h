@@ -139,7 +139,7 @@ template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_.children_)
         if (T* t = child->sceneObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
@@ -148,7 +148,7 @@ template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     GetComponents<T>(out);
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_.children_)
         child->sceneObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 

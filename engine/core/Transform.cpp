@@ -177,16 +177,66 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
     SetRotation(r * rotation());
 }
 
-std::vector<Transform*>& Transform::SiblingList() {
+Transform::ChildList& Transform::SiblingList() {
     return parent_ ? parent_->children_ : owner_->scene().roots_;
 }
 
+void Transform::ChildList::PushBack(Transform* t) {
+    // Gaps are closed before the list would grow (an allocation) or turn mostly empty.
+    if (holes_ > 0 && (items_.size() == items_.capacity() || holes_ * 2 > items_.size())) Compact();
+    t->siblingSlot_ = items_.size();
+    items_.push_back(t);
+}
+
+void Transform::ChildList::Insert(size_t index, Transform* t) {
+    if (holes_ > 0) Compact();
+    index = std::min(index, items_.size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), t);
+    for (size_t i = index; i < items_.size(); ++i) items_[i]->siblingSlot_ = i;
+}
+
+void Transform::ChildList::Remove(Transform* t) {
+    size_t slot = t->siblingSlot_;
+    if (slot >= items_.size() || items_[slot] != t) {
+        // Not where it believes it is: not in this list.
+        return;
+    }
+    if (slot + 1 == items_.size()) {
+        // The newest child, the one that comes and goes most, leaves no gap; nor do the gaps
+        // it had before it.
+        items_.pop_back();
+        while (!items_.empty() && !items_.back()) {
+            items_.pop_back();
+            --holes_;
+        }
+        if (holes_ == 0) firstHole_ = 0;
+        return;
+    }
+    items_[slot] = nullptr;
+    if (holes_++ == 0 || slot < firstHole_) firstHole_ = slot;
+}
+
+size_t Transform::ChildList::IndexOf(const Transform* t) const {
+    const auto& order = view();
+    const size_t slot = t->siblingSlot_;
+    return slot < order.size() && order[slot] == t ? slot : size();
+}
+
+void Transform::ChildList::Compact() const {
+    size_t kept = firstHole_;
+    for (size_t i = firstHole_; i < items_.size(); ++i) {
+        Transform* t = items_[i];
+        if (!t) continue;
+        t->siblingSlot_ = kept;
+        items_[kept++] = t;
+    }
+    items_.resize(kept);
+    holes_ = 0;
+    firstHole_ = 0;
+}
+
 void Transform::DetachFromParent() {
-    // A transform is in its sibling list once; the newest children, at the back, come and go
-    // most (pooled objects pass through a crowded parent), so the search starts there.
-    auto& list = SiblingList();
-    auto it = std::find(list.rbegin(), list.rend(), this);
-    if (it != list.rend()) list.erase(std::next(it).base());
+    SiblingList().Remove(this);
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -200,7 +250,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     DetachFromParent();
     parent_ = parent;
-    SiblingList().push_back(this);
+    SiblingList().PushBack(this);
 
     if (worldPositionStays) {
         if (parent_) {
@@ -221,15 +271,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = const_cast<Transform*>(this)->SiblingList();
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+    return static_cast<int>(const_cast<Transform*>(this)->SiblingList().IndexOf(this));
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto& list = SiblingList();
+    ChildList& list = SiblingList();
     DetachFromParent();
-    const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + clamped, this);
+    list.Insert(static_cast<size_t>(std::max(index, 0)), this);
 }
 
 Transform* Transform::Find(std::string_view path) const {

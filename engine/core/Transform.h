@@ -79,11 +79,11 @@ public:
     // Re-parents; worldPositionStays keeps the world values, otherwise the local ones.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
-    Transform* GetChild(size_t index) const { return children_.at(index); }
-    const std::vector<Transform*>& children() const { return children_; }
+    Transform* GetChild(size_t index) const { return children_.view().at(index); }
+    const std::vector<Transform*>& children() const { return children_.view(); }
     // Makes room for n children, so a parent that pooled objects come to and leave stops
     // growing its list while it plays.
-    void ReserveChildren(size_t n) { children_.reserve(n); }
+    void ReserveChildren(size_t n) { children_.Reserve(n); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -110,6 +110,58 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+
+    // The children of a transform, or the roots of a scene, in sibling order. A leaving child
+    // clears the place it knows it holds, so a parent of thousands pays neither a search nor a
+    // shift per removal; the gaps close in one pass when the list is next read in order, or
+    // when it would otherwise grow.
+    class ChildList {
+    public:
+        const std::vector<Transform*>& view() const {
+            if (holes_ > 0) Compact();
+            return items_;
+        }
+        size_t size() const { return items_.size() - holes_; }
+        bool empty() const { return size() == 0; }
+        // Walks the children in order over the gaps, closing none: the engine's own walks
+        // (lookups, activation, placement) need no pass over a crowded parent first.
+        class Iterator {
+        public:
+            Iterator(Transform* const* at, Transform* const* end) : at_(at), end_(end) { Skip(); }
+            Transform* operator*() const { return *at_; }
+            Iterator& operator++() {
+                ++at_;
+                Skip();
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+        private:
+            void Skip() {
+                while (at_ != end_ && !*at_) ++at_;
+            }
+            Transform* const* at_;
+            Transform* const* end_;
+        };
+        Iterator begin() const { return {items_.data(), items_.data() + items_.size()}; }
+        Iterator end() const {
+            return {items_.data() + items_.size(), items_.data() + items_.size()};
+        }
+        void Reserve(size_t n) { items_.reserve(n); }
+        void PushBack(Transform* t);
+        // Puts t at `index` of the order (clamped to the end).
+        void Insert(size_t index, Transform* t);
+        void Remove(Transform* t);
+        // Where t stands in the order; size() when it is not in the list.
+        size_t IndexOf(const Transform* t) const;
+
+    private:
+        void Compact() const;
+        mutable std::vector<Transform*> items_;
+        mutable size_t holes_ = 0;
+        // No gap lies before this place.
+        mutable size_t firstHole_ = 0;
+    };
     // How much of the cached world state is stale: a move makes only the translation stale
     // (for the whole subtree: a child's axes follow its parent's axes alone); a turn, a scale
     // or a new parent makes all of it stale. A node's descendants are at least as stale.
@@ -128,7 +180,7 @@ private:
     // inverse turns every world position set on its children into a local one).
     const glm::mat4& inverseWorld() const;
     void DetachFromParent();
-    std::vector<Transform*>& SiblingList();
+    ChildList& SiblingList();
 
     // What a move and a world read touch comes first, so that they meet few cache lines.
     Transform* parent_ = nullptr;
@@ -141,8 +193,11 @@ private:
     mutable glm::mat4 world_{1.0f};
     Quat localRotation_{1, 0, 0, 0};
     SceneObject* owner_;
-    std::vector<Transform*> children_;
+    ChildList children_;
     mutable glm::mat4 inverse_{1.0f};
+
+    // Hierarchy bookkeeping: this transform's place in its sibling list (gaps included).
+    mutable size_t siblingSlot_ = 0;
 };
 
 }  // namespace engine

@@ -141,6 +141,28 @@ TEST_F(HookSafetyTest, ParentAndChildDestroyedInOneFrameInEitherOrder) {
     }
 }
 
+// A hook of a subtree being switched off that frees a later object of the same subtree: the
+// walk skips the freed one instead of running hooks on freed memory, and goes on to the rest.
+TEST_F(HookSafetyTest, AnObjectFreedByAnEarlierHookOfTheSameWalkIsSkipped) {
+    auto* parent = scene->CreateObject("p");
+    auto* first = scene->CreateObject("first", &parent->transform());
+    auto* doomed = scene->CreateObject("doomed", &parent->transform());
+    auto* last = scene->CreateObject("last", &parent->transform());
+    int lastDisabled = 0;
+    first->AddComponent<Hooker>()->onDisable = [doomed](Hooker& self) {
+        engine::SceneObject::Destroy(doomed);
+        self.sceneObject().scene().FlushDestroys();
+    };
+    last->AddComponent<Hooker>()->onDisable = [&](Hooker&) { ++lastDisabled; };
+    doomed->AddComponent<Ticker>();
+    Frames(1);
+    parent->SetActive(false);
+    EXPECT_EQ(lastDisabled, 1);
+    EXPECT_EQ(scene->objectCount(), 3u);
+    EXPECT_EQ(parent->transform().childCount(), 2u);
+    EXPECT_EQ(scene->updateCount(), 0u);
+}
+
 TEST_F(HookSafetyTest, HooksDuringTeardownLeaveNothingDangling) {
     auto* o = scene->CreateObject("o");
     o->AddComponent<Ticker>();
@@ -156,12 +178,13 @@ TEST_F(HookSafetyTest, HooksDuringTeardownLeaveNothingDangling) {
 }
 
 TEST(EulerTest, GimbalAnglesReadBackAsGiven) {
-    for (const engine::Vec3 e : {engine::Vec3(90, 0, 0), engine::Vec3(270, 0, 0), engine::Vec3(90, 0, 30),
-                                 engine::Vec3(270, 45, 0)}) {
+    for (const engine::Vec3 e : {engine::Vec3(90, 0, 0), engine::Vec3(270, 0, 0),
+                                 engine::Vec3(90, 0, 30), engine::Vec3(270, 45, 0)}) {
         const engine::Quat q = engine::QuatFromEuler(e);
         const engine::Vec3 back = engine::EulerFromQuat(q);
         const engine::Quat again = engine::QuatFromEuler(back);
-        EXPECT_NEAR(std::abs(glm::dot(q, again)), 1.0f, 1e-5f) << back.x << " " << back.y << " " << back.z;
+        EXPECT_NEAR(std::abs(glm::dot(q, again)), 1.0f, 1e-5f)
+            << back.x << " " << back.y << " " << back.z;
         EXPECT_NEAR(back.x, e.x, 1e-3f);
         EXPECT_EQ(back.y, 0.0f);
     }
