@@ -87,6 +87,7 @@ private:
         std::vector<const SceneObject*> table_;
         size_t size_ = 0;
     };
+    using Seen = detail::CanvasSeen;
     // The registered canvases of one sorting order, in the order they were enabled (new ones
     // come last, so a list stays in drawing order as it grows); a removed canvas leaves a
     // hole (null) that the next pass closes, so thousands leaving in one frame cost one sweep.
@@ -101,11 +102,17 @@ private:
     bool CollectLayers();
     // Files every canvas again by its current sorting order.
     void Refile();
-    // Asks for the ancestor `depth` levels above `t` and its holder table entry (its own line
-    // was asked for at the stage before), and for its parent.
-    void PrefetchAncestor(const Transform& t, int depth) const;
     // Lays out and gathers one registered canvas when it is a root.
-    void CollectIfRoot(Canvas& canvas);
+    void CollectIfRoot(Canvas& canvas, Seen& seen);
+    // Whether no ancestor holds a registered canvas, by the ancestors `seen` remembers when
+    // they are still the canvas's; otherwise by looking each up, remembering them.
+    bool IsRoot(const Canvas& canvas, Seen& seen);
+    // Asks for the ancestor `depth` levels above the canvas and its holder table entry (its
+    // own line was asked for at the stage before), and for its parent.
+    void PrefetchAncestor(const Canvas& c, int depth) const;
+    // Whether a registered canvas lies below `o` (a canvas enabled above others makes them
+    // nested); true as well when the subtree is too big to look through.
+    bool HoldsCanvasBelow(const Transform& t, int& budget) const;
 
     Scene& scene_;
     // Ascending by order.
@@ -121,6 +128,9 @@ private:
     bool canvasesChanged_ = true;
     int builtWidth_ = 0, builtHeight_ = 0;
     uint64_t nextEnable_ = 1;
+    // Goes up when a canvas is enabled above registered ones: the ancestors remembered as
+    // free of canvases may no longer be.
+    uint32_t rootEpoch_ = 1;
     uint64_t overlay_ = 0;
     size_t lastQuads_ = 0;
 };
