@@ -41,6 +41,9 @@ void SetWorldPosition(Transform& t, const Vec3& p) {
         const glm::mat4& m = parent->localToWorldMatrix();
         if (IsTranslation(m)) {
             t.SetLocalPosition(Vec3(InverseOfTranslation(Vec3(m[3])) * Vec4(p, 1.0f)));
+            // The world matrix again while both are at hand: the popup reads it back later
+            // in the frame, when they are long out of the cache.
+            t.localToWorldMatrix();
             return;
         }
     }
