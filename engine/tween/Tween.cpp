@@ -270,8 +270,6 @@ void TweenSystem::OnTweens() {
             const Entry& later = entries_[i + kFetchAhead];
             Prefetch(later.life);
             Prefetch(later.target);
-            // A rise reads its transform's world matrix as well.
-            if (later.kind == Kind::MoveY) Prefetch(static_cast<const char*>(later.target) + 64);
         }
         Entry& e = entries_[i];
         if (e.done) continue;
