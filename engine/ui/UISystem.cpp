@@ -5,6 +5,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -166,18 +167,35 @@ bool UISystem::layoutStale() const {
            builtHeight_ != Screen::height();
 }
 
+uint8_t UISystem::KindsOf(Component& c) {
+    const TypeInfo* type = c.type();
+    // An unregistered type has no record to file its answers under.
+    if (!type) return LearnKinds(c);
+    Kinds& k = kinds_[(reinterpret_cast<uintptr_t>(type) >> 4) % kinds_.size()];
+    if (k.type != type) k = {type, LearnKinds(c)};
+    return k.mask;
+}
+
+uint8_t UISystem::LearnKinds(Component& c) {
+    return static_cast<uint8_t>(
+        (c.As<RectTransform>() ? kRect : 0) | (c.As<CanvasGroup>() ? kGroup : 0) |
+        (c.As<CanvasScaler>() ? kScaler : 0) | (c.As<Graphic>() ? kGraphic : 0));
+}
+
 void UISystem::FindParts(const SceneObject& o, Parts& parts) {
     scratch_.clear();
     // The same answers as GetComponent / GetComponents: the first live one of each in
-    // component order, and every live graphic.
+    // component order, and every live graphic. What a component is depends on its type
+    // alone, so it is asked once per type; each is a component, so the casts are plain.
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (c->destroyPending()) continue;
-        if (!parts.rect) parts.rect = c->As<RectTransform>();
-        if (!parts.group) parts.group = c->As<CanvasGroup>();
-        if (!parts.scaler) parts.scaler = c->As<CanvasScaler>();
-        if (c->enabled())
-            if (Graphic* g = c->As<Graphic>()) scratch_.push_back(g);
+        const uint8_t kinds = KindsOf(*c);
+        if (!kinds) continue;
+        if (!parts.rect && (kinds & kRect)) parts.rect = static_cast<RectTransform*>(c);
+        if (!parts.group && (kinds & kGroup)) parts.group = static_cast<CanvasGroup*>(c);
+        if (!parts.scaler && (kinds & kScaler)) parts.scaler = static_cast<const CanvasScaler*>(c);
+        if ((kinds & kGraphic) && c->enabled()) scratch_.push_back(static_cast<Graphic*>(c));
     }
 }
 

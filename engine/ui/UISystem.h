@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,14 @@ private:
     };
     // Fills `parts` and appends the object's enabled graphics to scratch_.
     void FindParts(const SceneObject& o, Parts& parts);
+    // Which of the UI parts a component is, as bits; asked of its type once.
+    enum : uint8_t { kRect = 1, kGroup = 2, kScaler = 4, kGraphic = 8 };
+    uint8_t KindsOf(Component& c);
+    static uint8_t LearnKinds(Component& c);
+    struct Kinds {
+        const TypeInfo* type = nullptr;
+        uint8_t mask = 0;
+    };
     void Collect(Canvas& canvas);
     // Adds the quads of one gathered graphic.
     void DrawNode(const Node& n, UIDrawContext& ctx);
@@ -120,6 +129,8 @@ private:
     std::vector<Canvas*> refiling_;
     std::vector<Node> nodes_;
     std::vector<Graphic*> scratch_;
+    // The answers of KindsOf by type record, a few types sharing a place.
+    std::array<Kinds, 32> kinds_{};
     HolderSet holders_;
     std::vector<Quad> quads_;
     // Set while Draw's layout pass runs: graphics are drawn as the pass gathers them.
