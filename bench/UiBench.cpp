@@ -2,7 +2,8 @@
 // the canvases into the null renderer, with a HUD of images and labels and a crowd of floating
 // damage numbers, each on an overlay canvas of its own over a moving character (as the game's
 // popups are, the characters under a battle root), fading and moving every frame; and popups
-// coming and going by the thousand, as after a lantern hit.
+// coming and going by the thousand, as after a lantern hit; and the game's own popups through
+// a whole life, from the pool to the pool.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "BenchSupport.h"
 #include "app/HeapCount.h"
+#include "characters/DamagePopup.h"
+#include "core/GlobalSetting.h"
+#include "core/ObjectPool.h"
+#include "engine/app/FrameLoop.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -156,5 +161,69 @@ void BM_UiPopupChurn(benchmark::State& state) {
         frames > 0 ? static_cast<double>(HeapCount::Allocations() - before) / frames : 0;
 }
 BENCHMARK(BM_UiPopupChurn)->Arg(3000)->Arg(9000)->Unit(benchmark::kMicrosecond);
+
+// range(0) characters walking under a battle root, each hit at once as by a lantern: the
+// shipped "Damage" popup taken from the pool over each, shown, and frames run until every
+// popup has risen, faded and gone back to the pool. One iteration is one such life (about 30
+// frames of tweens, late updates and the UI's layout and drawing).
+void BM_PopupLife(benchmark::State& state) {
+    BenchState saved{{}, LogLevel::Error};
+    Time::Reset();
+    Screen::SetSize(1280, 720);
+    NullRenderer renderer{1280, 720};
+    {
+        Scene scene;
+        Scene::SetCurrent(&scene);
+        FrameLoop loop(scene);
+        scene.GetSystem<RenderSystem>().SetRenderer(&renderer);
+        auto* registry = scene.CreateObject("GlobalSetting")->AddComponent<GlobalSetting>();
+        Transform* battle = &scene.CreateObject("BattleSence")->transform();
+        registry->BattleSence = battle;
+        SceneObject* cam = scene.CreateObject("Camera");
+        cam->transform().SetPosition({0, 0, -10});
+        registry->MainCamera = cam->AddComponent<Camera>();
+        registry->MainCamera->orthographicSize = 8;
+        Common::ObjectPool* pool = Common::ObjectPool::Instance();
+        const auto count = static_cast<size_t>(state.range(0));
+        std::vector<Transform*> walkers;
+        for (size_t i = 0; i < count; ++i) {
+            SceneObject* w = scene.CreateObject("Enemy", battle);
+            w->transform().SetPosition(
+                {static_cast<float>(i % 80) * 0.2f - 8, static_cast<float>(i / 80) * 0.2f - 6, 0});
+            walkers.push_back(&w->transform());
+        }
+        pool->Reserve("Damage", count);
+        int frame = 0;
+        auto tick = [&] {
+            const float step = ++frame % 2 ? 0.01f : -0.01f;
+            for (Transform* w : walkers) w->SetPosition(w->position() + Vec3(step, 0, 0));
+            loop.Tick(1.0f / 60);
+        };
+        size_t shown = 0;
+        auto life = [&] {
+            for (size_t i = 0; i < count; ++i) {
+                SceneObject* o =
+                    pool->CreateObject("Damage", walkers[i]->position(), {0, 0, 0}, walkers[i]);
+                if (auto* popup = o ? o->GetComponent<DamagePopup>() : nullptr) {
+                    popup->ShowDamage(static_cast<float>(10 + i % 90));
+                    ++shown;
+                }
+            }
+            int frames = 0;
+            while (pool->ActiveCountOf("Damage") > 0 && frames++ < 600) tick();
+        };
+        life();
+        const uint64_t before = HeapCount::Allocations();
+        shown = 0;
+        for (auto _ : state) life();
+        const double lives = static_cast<double>(state.iterations());
+        state.counters["allocs/life"] =
+            lives > 0 ? static_cast<double>(HeapCount::Allocations() - before) / lives : 0;
+        state.counters["shown/life"] = lives > 0 ? static_cast<double>(shown) / lives : 0;
+        scene.GetSystem<RenderSystem>().SetRenderer(nullptr);
+        Scene::SetCurrent(nullptr);
+    }
+}
+BENCHMARK(BM_PopupLife)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,11 @@ void DamagePopup::OnCreate() {
     group_ = GetComponentInChildren<engine::ui::CanvasGroup>(true);
 }
 
+engine::TweenSystem& DamagePopup::Tweens() {
+    if (!tweens_) tweens_ = &sceneObject().scene().GetSystem<engine::TweenSystem>();
+    return *tweens_;
+}
+
 void DamagePopup::FindLabelParts() {
     if (partsOf_ == damageText) return;
     partsOf_ = damageText;
@@ -38,9 +43,11 @@ void DamagePopup::FindLabelParts() {
 }
 
 void DamagePopup::EndPreviousUse() {
-    engine::Tweens::Kill(transform());
-    if (damageText) engine::Tweens::Kill(*damageText);
-    if (group_) engine::Tweens::Kill(*group_);
+    // What Tweens::Kill finds for a transform and for a component, without looking the
+    // system and the kind of object up per call.
+    Tweens().Kill(&transform());
+    if (damageText) Tweens().Kill(static_cast<const engine::Object*>(damageText));
+    if (group_) Tweens().Kill(static_cast<const engine::Object*>(group_));
 }
 
 void DamagePopup::ShowDamage(float damageAmount) {
@@ -62,9 +69,10 @@ void DamagePopup::ShowDamage(float damageAmount) {
 
 void DamagePopup::MoveAndFade() {
     engine::ui::Text* label = damageText;
-    engine::Tweens::Float(*label, label->color.a, 0, duration).SetEase(engine::Ease::InExpo);
+    Tweens().Float(*label, label->color.a, 0, duration).SetEase(engine::Ease::InExpo);
     engine::SceneObject* self = &sceneObject();
-    engine::Tweens::MoveY(transform(), transform().position().y + moveYDistance, duration)
+    Tweens()
+        .MoveY(transform(), transform().position().y + moveYDistance, duration)
         .SetEase(engine::Ease::OutQuad)
         .OnComplete([self] { Common::ObjectPool::Instance()->CollectObject(self); });
     OnLateUpdate();

@@ -2,6 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
+namespace engine {
+class TweenSystem;
+}
 namespace engine::ui {
 class Text;
 class RectTransform;
@@ -40,4 +43,7 @@ private:
     engine::ui::RectTransform* labelRect_ = nullptr;
     const engine::ui::Canvas* labelCanvas_ = nullptr;
     engine::ui::CanvasGroup* group_ = nullptr;
+    engine::TweenSystem& Tweens();
+    // The scene's tweens, found once: thousands of popups start and stop theirs in one frame.
+    engine::TweenSystem* tweens_ = nullptr;
 };

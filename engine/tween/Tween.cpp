@@ -14,7 +14,41 @@ namespace engine {
 namespace {
 // How many tweens ahead of the one stepping the step fetches their targets.
 constexpr size_t kFetchAhead = 8;
+
+bool IsTranslation(const glm::mat4& m) {
+    return m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 && m[1][1] == 1 &&
+           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1;
+}
+
+glm::mat4 InverseOfTranslation(const Vec3& t) {
+    // What the general inverse gives for [I | t], zero signs included: a moved parent's
+    // inverse without the cofactors, so the local position comes out bit for bit the same.
+    glm::mat4 inv;
+    inv[0] = Vec4(1.0f, -0.0f, 0.0f, -0.0f);
+    inv[1] = Vec4(-0.0f, 1.0f, -0.0f, 0.0f);
+    inv[2] = Vec4(0.0f, -0.0f, 1.0f, -0.0f);
+    inv[3] = Vec4(t.x == 0 ? -0.0f : -t.x, t.y == 0 ? 0.0f : -t.y, t.z == 0 ? -0.0f : -t.z, 1.0f);
+    return inv;
+}
+
 }  // namespace
+
+void SetWorldPosition(Transform& t, const Vec3& p) {
+    const Transform* parent = t.parent();
+    // Under a parent that is only moved (a popup over a walking character), the parent's
+    // inverse is its translation negated; anything else takes the general inverse.
+    if (parent) {
+        const glm::mat4& m = parent->localToWorldMatrix();
+        if (IsTranslation(m)) {
+            t.SetLocalPosition(Vec3(InverseOfTranslation(Vec3(m[3])) * Vec4(p, 1.0f)));
+            // The world matrix again while both are at hand: the popup reads it back later
+            // in the frame, when they are long out of the cache.
+            t.localToWorldMatrix();
+            return;
+        }
+    }
+    t.SetPosition(p);
+}
 
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -31,13 +65,13 @@ float Evaluate(Ease ease, float t) {
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
     if (system_)
-        if (auto* e = system_->Find(id_)) e->ease = ease;
+        if (auto* e = system_->Find(id_, slot_)) e->ease = ease;
     return *this;
 }
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
     if (system_)
-        if (auto* e = system_->Find(id_))
+        if (auto* e = system_->Find(id_, slot_))
             system_->details_[e->detail].onComplete = std::move(callback);
     return *this;
 }
@@ -47,7 +81,7 @@ void TweenHandle::Kill(bool complete) {
     // A completion callback may kill other tweens; the list is swept once they are done.
     const bool outermost = system_->stepping_ == 0;
     ++system_->stepping_;
-    auto* e = system_->Find(id_);
+    auto* e = system_->Find(id_, slot_);
     const bool found = e != nullptr;
     const uint32_t detail = found ? e->detail : TweenSystem::kNone;
     if (found) system_->Finish(static_cast<size_t>(e - system_->entries_.data()), complete);
@@ -57,10 +91,19 @@ void TweenHandle::Kill(bool complete) {
 }
 
 bool TweenHandle::IsActive() const {
-    return system_ && const_cast<TweenSystem*>(system_)->Find(id_) != nullptr;
+    return system_ && const_cast<TweenSystem*>(system_)->Find(id_, slot_) != nullptr;
 }
 
-TweenSystem::Entry* TweenSystem::Find(uint64_t id) {
+TweenSystem::Entry* TweenSystem::Find(uint64_t id, uint32_t slot) {
+    // A slot points at its entry until the entry is swept; a slot used again since points at
+    // another tween's entry, with another id.
+    if (slot != kNone) {
+        if (slot >= details_.size()) return nullptr;
+        const uint32_t index = details_[slot].entry;
+        if (index >= entries_.size()) return nullptr;
+        Entry& e = entries_[index];
+        return e.id == id && !e.done ? &e : nullptr;
+    }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const Entry& e, uint64_t v) { return e.id < v; });
     if (it == entries_.end() || it->id != id || it->done) return nullptr;
@@ -100,7 +143,7 @@ void TweenSystem::Apply(const Entry& e, float k) {
             auto* transform = static_cast<Transform*>(e.target);
             Vec3 p = transform->position();
             p.y = e.from + (e.to - e.from) * k;
-            transform->SetPosition(p);
+            SetWorldPosition(*transform, p);
             return;
         }
         case Kind::Color: {
@@ -126,7 +169,7 @@ TweenHandle TweenSystem::MoveY(Transform& target, float endY, float duration) {
     e.target = &target;
     e.from = from;
     e.to = endY;
-    return {this, e.id};
+    return HandleOf(e);
 }
 
 TweenHandle TweenSystem::Color(SpriteRenderer& target, const engine::Color& end, float duration) {
@@ -136,7 +179,7 @@ TweenHandle TweenSystem::Color(SpriteRenderer& target, const engine::Color& end,
     Detail& d = details_[e.detail];
     d.fromColor = from;
     d.toColor = end;
-    return {this, e.id};
+    return HandleOf(e);
 }
 
 TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get,
@@ -146,7 +189,7 @@ TweenHandle TweenSystem::Float(const Object* owner, std::function<float()> get,
     details_[e.detail].set = std::move(set);
     e.from = from;
     e.to = end;
-    return {this, e.id};
+    return HandleOf(e);
 }
 
 TweenHandle TweenSystem::Float(const Object& owner, float& value, float end, float duration) {
@@ -155,7 +198,7 @@ TweenHandle TweenSystem::Float(const Object& owner, float& value, float end, flo
     e.target = &value;
     e.from = from;
     e.to = end;
-    return {this, e.id};
+    return HandleOf(e);
 }
 
 int TweenSystem::Kill(const void* target, bool complete) {

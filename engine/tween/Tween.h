@@ -20,11 +20,19 @@ enum class Ease { Linear, InExpo, OutQuad };
 // The eased fraction of a tween at linear progress t in [0, 1].
 float Evaluate(Ease ease, float t);
 
+// Places a transform at a world position with the same floats Transform::SetPosition writes,
+// cheaper under a parent that is only moved (the MoveY tween's step).
+void SetWorldPosition(Transform& t, const Vec3& p);
+
 // A running tween, by id; every call on a finished or killed tween does nothing.
 class TweenHandle {
 public:
     TweenHandle() = default;
     TweenHandle(TweenSystem* system, uint64_t id) : system_(system), id_(id) {}
+    // With the slot the system keeps the tween's details in, so that a call finds its tween
+    // without a search of the list.
+    TweenHandle(TweenSystem* system, uint64_t id, uint32_t slot)
+        : system_(system), id_(id), slot_(slot) {}
 
     TweenHandle& SetEase(Ease ease);
     // Runs once when the tween reaches its end value (not when killed).
@@ -37,6 +45,7 @@ public:
 private:
     TweenSystem* system_ = nullptr;
     uint64_t id_ = 0;
+    uint32_t slot_ = 0xffffffffu;
 };
 
 // Moves values from where they are at the start to an end value over a duration of scaled
@@ -135,7 +144,9 @@ private:
     Entry& Start(const Object* lifeOwner, const void* owner, float duration, Kind kind);
     // Applies the eased fraction k.
     void Apply(const Entry& e, float k);
-    Entry* Find(uint64_t id);
+    // The live entry of a tween; `slot`, its details' slot when known, finds it directly.
+    Entry* Find(uint64_t id, uint32_t slot = kNone);
+    TweenHandle HandleOf(const Entry& e) { return {this, e.id, e.detail}; }
     void MarkDone(Entry& e);
     // Ends the entry at `index`; callbacks it runs may add entries, so it goes by index.
     void Finish(size_t index, bool complete);

@@ -8,6 +8,18 @@ namespace engine::ui {
 
 class CanvasScaler;
 
+namespace detail {
+// What the UI system's last pass learnt of a registered canvas: the ancestors it found no
+// canvas on, so that a pass that finds the same ancestors, with no canvas enabled since above
+// a registered one, skips looking them up.
+struct CanvasSeen {
+    static constexpr int kChain = 6;
+    uint32_t rootEpoch = 0;  // of the UI system when the ancestors were found; 0: none
+    uint8_t chainLength = 0;
+    const Transform* chain[kChain] = {};
+};
+}  // namespace detail
+
 ENGINE_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
 
 // The root of a UI tree. Its rectangle is the screen in canvas units (screen pixels divided by
@@ -56,6 +68,7 @@ private:
     int filedOrder_ = 0;
     size_t slot_ = 0;
     bool inSystem_ = false;
+    detail::CanvasSeen seen_;
 };
 
 }  // namespace engine::ui

@@ -5,6 +5,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -77,9 +78,22 @@ void UISystem::Add(Canvas& canvas) {
     if (canvas.inSystem_) return;
     canvas.inSystem_ = true;
     canvas.enableOrder_ = nextEnable_++;
+    // Canvases enabled above it while it was away were not seen to nest it.
+    canvas.seen_.rootEpoch = 0;
+    // Canvases below this one are nested now; a canvas elsewhere stays a root.
+    int budget = 64;
+    if (HoldsCanvasBelow(canvas.transform(), budget) && ++rootEpoch_ == 0) rootEpoch_ = 1;
     File(canvas);
     holders_.Add(&canvas.sceneObject());
     canvasesChanged_ = true;
+}
+
+bool UISystem::HoldsCanvasBelow(const Transform& t, int& budget) const {
+    for (const Transform* child : t.children()) {
+        if (--budget < 0 || holders_.Contains(&child->sceneObject())) return true;
+        if (child->childCount() > 0 && HoldsCanvasBelow(*child, budget)) return true;
+    }
+    return false;
 }
 
 void UISystem::Remove(Canvas& canvas) {
@@ -153,18 +167,35 @@ bool UISystem::layoutStale() const {
            builtHeight_ != Screen::height();
 }
 
+uint8_t UISystem::KindsOf(Component& c) {
+    const TypeInfo* type = c.type();
+    // An unregistered type has no record to file its answers under.
+    if (!type) return LearnKinds(c);
+    Kinds& k = kinds_[(reinterpret_cast<uintptr_t>(type) >> 4) % kinds_.size()];
+    if (k.type != type) k = {type, LearnKinds(c)};
+    return k.mask;
+}
+
+uint8_t UISystem::LearnKinds(Component& c) {
+    return static_cast<uint8_t>(
+        (c.As<RectTransform>() ? kRect : 0) | (c.As<CanvasGroup>() ? kGroup : 0) |
+        (c.As<CanvasScaler>() ? kScaler : 0) | (c.As<Graphic>() ? kGraphic : 0));
+}
+
 void UISystem::FindParts(const SceneObject& o, Parts& parts) {
     scratch_.clear();
     // The same answers as GetComponent / GetComponents: the first live one of each in
-    // component order, and every live graphic.
+    // component order, and every live graphic. What a component is depends on its type
+    // alone, so it is asked once per type; each is a component, so the casts are plain.
     for (const auto& owned : o.components()) {
         Component* c = owned.get();
         if (c->destroyPending()) continue;
-        if (!parts.rect) parts.rect = c->As<RectTransform>();
-        if (!parts.group) parts.group = c->As<CanvasGroup>();
-        if (!parts.scaler) parts.scaler = c->As<CanvasScaler>();
-        if (c->enabled())
-            if (Graphic* g = c->As<Graphic>()) scratch_.push_back(g);
+        const uint8_t kinds = KindsOf(*c);
+        if (!kinds) continue;
+        if (!parts.rect && (kinds & kRect)) parts.rect = static_cast<RectTransform*>(c);
+        if (!parts.group && (kinds & kGroup)) parts.group = static_cast<CanvasGroup*>(c);
+        if (!parts.scaler && (kinds & kScaler)) parts.scaler = static_cast<const CanvasScaler*>(c);
+        if ((kinds & kGraphic) && c->enabled()) scratch_.push_back(static_cast<Graphic*>(c));
     }
 }
 
@@ -199,8 +230,8 @@ void UISystem::Rebuild() {
     }
 }
 
-void UISystem::PrefetchAncestor(const Transform& t, int depth) const {
-    const Transform* a = t.parent();
+void UISystem::PrefetchAncestor(const Canvas& c, int depth) const {
+    const Transform* a = c.transform().parent();
     for (int d = 1; a && d < depth; ++d) a = a->parent();
     if (!a) return;
     holders_.Prefetch(&a->sceneObject());
@@ -216,14 +247,26 @@ bool UISystem::CollectLayers() {
         auto ahead = [&](size_t i, size_t by) { return i + by < n ? list[i + by] : nullptr; };
         size_t kept = 0;
         for (size_t i = 0; i < n; ++i) {
-            Prefetch(ahead(i, 16));
+            if (const Canvas* c = ahead(i, 16)) {
+                Prefetch(c);
+                Prefetch(&c->seen_);
+            }
             if (const Canvas* c = ahead(i, 12)) PrefetchObject(c->sceneObject());
             if (const Canvas* c = ahead(i, 8)) PrefetchLinks(c->sceneObject());
-            // The ancestors the root test walks, one level further each stage, with the
-            // places of the holder table it looks them up in.
-            if (const Canvas* c = ahead(i, 6)) PrefetchAncestor(c->transform(), 1);
-            if (const Canvas* c = ahead(i, 5)) PrefetchAncestor(c->transform(), 2);
-            if (const Canvas* c = ahead(i, 3)) PrefetchAncestor(c->transform(), 3);
+            // The ancestors the root test compares, all at once when remembered; else one
+            // level further each stage, with the places of the holder table it looks them
+            // up in.
+            if (const Canvas* c = ahead(i, 6)) {
+                const Seen& seen = c->seen_;
+                if (seen.rootEpoch == rootEpoch_)
+                    for (uint8_t k = 0; k < seen.chainLength; ++k) Prefetch(seen.chain[k]);
+                else
+                    PrefetchAncestor(*c, 1);
+            }
+            if (const Canvas* c = ahead(i, 5); c && c->seen_.rootEpoch != rootEpoch_)
+                PrefetchAncestor(*c, 2);
+            if (const Canvas* c = ahead(i, 3); c && c->seen_.rootEpoch != rootEpoch_)
+                PrefetchAncestor(*c, 3);
             if (const Canvas* c = ahead(i, 4)) {
                 const SceneObject& o = c->sceneObject();
                 PrefetchComponents(o);
@@ -243,20 +286,42 @@ bool UISystem::CollectLayers() {
             }
             if (c->slot_ != kept) c->slot_ = kept;
             list[kept++] = c;
-            CollectIfRoot(*c);
+            CollectIfRoot(*c, c->seen_);
         }
         list.resize(kept);
     }
     return true;
 }
 
-void UISystem::CollectIfRoot(Canvas& canvas) {
-    if (!canvas.isActiveAndEnabled()) return;
+bool UISystem::IsRoot(const Canvas& canvas, Seen& seen) {
+    const Transform* first = canvas.transform().parent();
+    if (seen.rootEpoch == rootEpoch_) {
+        const Transform* t = first;
+        uint8_t k = 0;
+        for (; k < seen.chainLength && t == seen.chain[k]; ++k) t = t->parent();
+        if (k == seen.chainLength && !t) return true;
+    }
     // A canvas is a root when no ancestor holds an enabled canvas; an active canvas's
     // ancestors are active, so those are the registered canvases, looked up by object instead
     // of asking every ancestor's components.
-    for (const Transform* t = canvas.transform().parent(); t; t = t->parent())
-        if (holders_.Contains(&t->sceneObject())) return;
+    seen.rootEpoch = 0;
+    seen.chainLength = 0;
+    int depth = 0;
+    for (const Transform* t = first; t; t = t->parent(), ++depth) {
+        if (holders_.Contains(&t->sceneObject())) return false;
+        if (depth < Seen::kChain) seen.chain[depth] = t;
+    }
+    // A root under a deep tree is looked up each pass.
+    if (depth <= Seen::kChain) {
+        seen.rootEpoch = rootEpoch_;
+        seen.chainLength = static_cast<uint8_t>(depth);
+    }
+    return true;
+}
+
+void UISystem::CollectIfRoot(Canvas& canvas, Seen& seen) {
+    if (!canvas.isActiveAndEnabled()) return;
+    if (!IsRoot(canvas, seen)) return;
     Collect(canvas);
 }
 

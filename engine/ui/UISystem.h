@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,14 @@ private:
     };
     // Fills `parts` and appends the object's enabled graphics to scratch_.
     void FindParts(const SceneObject& o, Parts& parts);
+    // Which of the UI parts a component is, as bits; asked of its type once.
+    enum : uint8_t { kRect = 1, kGroup = 2, kScaler = 4, kGraphic = 8 };
+    uint8_t KindsOf(Component& c);
+    static uint8_t LearnKinds(Component& c);
+    struct Kinds {
+        const TypeInfo* type = nullptr;
+        uint8_t mask = 0;
+    };
     void Collect(Canvas& canvas);
     // Adds the quads of one gathered graphic.
     void DrawNode(const Node& n, UIDrawContext& ctx);
@@ -87,6 +96,7 @@ private:
         std::vector<const SceneObject*> table_;
         size_t size_ = 0;
     };
+    using Seen = detail::CanvasSeen;
     // The registered canvases of one sorting order, in the order they were enabled (new ones
     // come last, so a list stays in drawing order as it grows); a removed canvas leaves a
     // hole (null) that the next pass closes, so thousands leaving in one frame cost one sweep.
@@ -101,11 +111,17 @@ private:
     bool CollectLayers();
     // Files every canvas again by its current sorting order.
     void Refile();
-    // Asks for the ancestor `depth` levels above `t` and its holder table entry (its own line
-    // was asked for at the stage before), and for its parent.
-    void PrefetchAncestor(const Transform& t, int depth) const;
     // Lays out and gathers one registered canvas when it is a root.
-    void CollectIfRoot(Canvas& canvas);
+    void CollectIfRoot(Canvas& canvas, Seen& seen);
+    // Whether no ancestor holds a registered canvas, by the ancestors `seen` remembers when
+    // they are still the canvas's; otherwise by looking each up, remembering them.
+    bool IsRoot(const Canvas& canvas, Seen& seen);
+    // Asks for the ancestor `depth` levels above the canvas and its holder table entry (its
+    // own line was asked for at the stage before), and for its parent.
+    void PrefetchAncestor(const Canvas& c, int depth) const;
+    // Whether a registered canvas lies below `o` (a canvas enabled above others makes them
+    // nested); true as well when the subtree is too big to look through.
+    bool HoldsCanvasBelow(const Transform& t, int& budget) const;
 
     Scene& scene_;
     // Ascending by order.
@@ -113,6 +129,8 @@ private:
     std::vector<Canvas*> refiling_;
     std::vector<Node> nodes_;
     std::vector<Graphic*> scratch_;
+    // The answers of KindsOf by type record, a few types sharing a place.
+    std::array<Kinds, 32> kinds_{};
     HolderSet holders_;
     std::vector<Quad> quads_;
     // Set while Draw's layout pass runs: graphics are drawn as the pass gathers them.
@@ -121,6 +139,9 @@ private:
     bool canvasesChanged_ = true;
     int builtWidth_ = 0, builtHeight_ = 0;
     uint64_t nextEnable_ = 1;
+    // Goes up when a canvas is enabled above registered ones: the ancestors remembered as
+    // free of canvases may no longer be.
+    uint32_t rootEpoch_ = 1;
     uint64_t overlay_ = 0;
     size_t lastQuads_ = 0;
 };

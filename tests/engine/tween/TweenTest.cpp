@@ -55,6 +55,66 @@ TEST_F(TweenTest, MoveYFollowsTheEaseOnScaledTimeAndCompletesOnce) {
     EXPECT_EQ(completed, 1);
 }
 
+// The rise is in world space: under a parent that walks and turns mid-way, the world y stays
+// on the eased curve while the world x goes with the parent.
+TEST_F(TweenTest, MoveYKeepsItsWorldCurveUnderAParentThatMoves) {
+    SceneObject* walker = scene->CreateObject("Walker");
+    walker->transform().SetPosition({1, 1, 0});
+    SceneObject* popup = scene->CreateObject("Popup", &walker->transform());
+    popup->transform().SetLocalPosition({0.5f, 0, 0});
+    Tweens::MoveY(popup->transform(), 3, 1.0f).SetEase(Ease::Linear);
+    for (int frame = 1; frame <= 50; ++frame) {
+        walker->transform().SetPosition(walker->transform().position() + Vec3(0.1f, -0.05f, 0));
+        if (frame == 25) walker->transform().SetLocalScale({2, 2, 1});
+        if (frame == 35) walker->transform().SetLocalEulerAngles({0, 0, 90});
+        Frames(1, 1.0f / 100);
+        const Vec3 at = popup->transform().position();
+        EXPECT_NEAR(at.y, 1 + 2 * frame / 100.0f, 1e-4f) << "frame " << frame;
+        if (frame < 25) {
+            EXPECT_NEAR(at.x, walker->transform().position().x + 0.5f, 1e-4f) << frame;
+        }
+    }
+}
+
+// The tween's step places a transform as SetPosition does, to the bit (zero signs included),
+// under parents that only move, move to zero or negative zero, or also turn or scale.
+TEST_F(TweenTest, TheStepPlacesAsSetPositionDoesToTheBit) {
+    struct Parent {
+        const char* what;
+        Vec3 position, scale, degrees;
+    };
+    const Parent parents[] = {
+        {"moved", {3.25f, -1.5f, 0}, {1, 1, 1}, {0, 0, 0}},
+        {"at the origin", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+        {"at negative zeros", {-0.0f, -0.0f, -0.0f}, {1, 1, 1}, {0, 0, 0}},
+        {"far away", {1e6f, -3e5f, 7}, {1, 1, 1}, {0, 0, 0}},
+        {"scaled", {2, 2, 0}, {2, 0.5f, 1}, {0, 0, 0}},
+        {"flipped", {2, 2, 0}, {-1, 1, 1}, {0, 0, 0}},
+        {"turned", {2, 2, 0}, {1, 1, 1}, {0, 0, 30}},
+    };
+    const float values[] = {0.0f, -0.0f, 1.0f, -2.5f, 3.25f, 1e-7f, -1.5f, 1e6f, 0.1f};
+    for (const Parent& c : parents) {
+        SceneObject* parent = scene->CreateObject(c.what);
+        parent->transform().SetLocalPosition(c.position);
+        parent->transform().SetLocalScale(c.scale);
+        parent->transform().SetLocalEulerAngles(c.degrees);
+        SceneObject* a = scene->CreateObject("a", &parent->transform());
+        SceneObject* b = scene->CreateObject("b", &parent->transform());
+        for (float x : values)
+            for (float y : values)
+                for (float z : {0.0f, -0.0f, 2.0f}) {
+                    a->transform().SetPosition({x, y, z});
+                    SetWorldPosition(b->transform(), {x, y, z});
+                    const Vec3 want = a->transform().localPosition();
+                    const Vec3 got = b->transform().localPosition();
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_EQ(std::signbit(got[i]), std::signbit(want[i]))
+                            << c.what << " " << x << "," << y << "," << z << " axis " << i;
+                    EXPECT_EQ(got, want) << c.what << " " << x << "," << y << "," << z;
+                }
+    }
+}
+
 // Finished tweens make room for new ones; a handle of a finished tween never reaches the tween
 // that took its place.
 TEST_F(TweenTest, AHandleOfAFinishedTweenLeavesItsSuccessorAlone) {

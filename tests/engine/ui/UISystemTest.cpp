@@ -266,6 +266,77 @@ TEST_F(CanvasOrderTest, ANestedCanvasDrawsOnceInsideItsRootAndAloneWhenFreed) {
     EXPECT_EQ(DrawnQuads(), 3u);
 }
 
+// A canvas three objects below a plain root, drawn alone, and what then puts a canvas above it.
+struct NestCase {
+    const char* what;
+    // Makes an ancestor of the inner canvas hold a canvas, which it returns.
+    std::function<Canvas*(engine::Scene&, std::vector<engine::SceneObject*>& chain, Canvas& inner)>
+        nest;
+    int depth = 3;
+};
+
+class CanvasNestingTest : public CanvasOrderTest, public ::testing::WithParamInterface<NestCase> {};
+
+// A pass remembers the ancestors it found free of canvases; however a canvas then comes to be
+// above it, the inner canvas draws once, inside that tree, and alone again once it is gone.
+TEST_P(CanvasNestingTest, ACanvasThatComesAboveNestsTheInnerOne) {
+    using Names = std::vector<std::string>;
+    std::vector<engine::SceneObject*> chain{scene->CreateObject("Top")};
+    for (int i = 1; i < GetParam().depth; ++i)
+        chain.push_back(scene->CreateObject("Link", &chain.back()->transform()));
+    Canvas* inner = AddCanvas("Inner", 0, &chain.back()->transform());
+    EXPECT_EQ(TopFirst(), Names{"Inner"});
+    EXPECT_EQ(TopFirst(), Names{"Inner"});
+
+    Canvas* above = GetParam().nest(*scene, chain, *inner);
+    EXPECT_EQ(TopFirst(), Names{"Inner"});
+    EXPECT_EQ(DrawnQuads(), 1u);
+    above->SetEnabled(false);
+    EXPECT_EQ(TopFirst(), Names{"Inner"});
+    EXPECT_EQ(DrawnQuads(), 1u);
+}
+
+// A canvas of its own (no image) on an object above the inner one.
+Canvas* HoldCanvas(engine::SceneObject& o) {
+    return o.AddComponent<Canvas>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CanvasNestingTest,
+    ::testing::Values(
+        NestCase{"EnabledOnAnAncestor", [](engine::Scene&, std::vector<engine::SceneObject*>& chain,
+                                           Canvas&) { return HoldCanvas(*chain.front()); }},
+        NestCase{"EnabledAboveABigTree",
+                 [](engine::Scene& scene, std::vector<engine::SceneObject*>& chain, Canvas&) {
+                     for (int i = 0; i < 100; ++i)
+                         scene.CreateObject("Filler", &chain.front()->transform());
+                     chain[1]->transform().SetAsLastSibling();
+                     return HoldCanvas(*chain.front());
+                 }},
+        NestCase{"EnabledWhileTheInnerWasAway",
+                 [](engine::Scene&, std::vector<engine::SceneObject*>& chain, Canvas& inner) {
+                     inner.sceneObject().SetActive(false);
+                     Canvas* above = HoldCanvas(*chain.front());
+                     inner.sceneObject().SetActive(true);
+                     return above;
+                 }},
+        NestCase{"MovedUnderAHolder",
+                 [](engine::Scene& scene, std::vector<engine::SceneObject*>&, Canvas& inner) {
+                     engine::SceneObject* holder = scene.CreateObject("Holder");
+                     Canvas* above = HoldCanvas(*holder);
+                     inner.transform().SetParent(&holder->transform(), false);
+                     return above;
+                 }},
+        NestCase{"TopOfADeepChainMovedUnderAHolder",
+                 [](engine::Scene& scene, std::vector<engine::SceneObject*>& chain, Canvas&) {
+                     engine::SceneObject* holder = scene.CreateObject("Holder");
+                     Canvas* above = HoldCanvas(*holder);
+                     chain.front()->transform().SetParent(&holder->transform(), false);
+                     return above;
+                 },
+                 9}),
+    [](const ::testing::TestParamInfo<NestCase>& info) { return std::string(info.param.what); });
+
 // Frames that draw, into a null renderer, so that each ends with the layout of drawing.
 class UIInputPassTest : public UITest {
 protected:

@@ -20,6 +20,8 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
 #include "support/SceneTest.h"
 
 namespace {
@@ -243,6 +245,37 @@ TEST_F(ShippedRunTest, APopupTakenBackWithItsDeadEnemyServesItsNextUseInFull) {
     Frames(12, 1.0f / 60);
     EXPECT_FALSE(second->sceneObject().activeInHierarchy()) << "the second use ends on its own";
     EXPECT_NEAR(second->transform().position().y, startY + second->moveYDistance, 1e-4f);
+}
+
+// The player's popups also rise a second time and fade their group, which sends them back to
+// the pool; a popup taken again ends those tweens of its earlier use too, so neither moves it
+// nor ends its new use early.
+TEST_F(ShippedRunTest, APopupShownAgainEndsTheTweensOthersStartedOnIt) {
+    auto* pool = Common::ObjectPool::Instance();
+    engine::SceneObject* over = scene->CreateObject("over");
+    over->transform().SetPosition({2, 4, 0});
+    engine::SceneObject* go =
+        pool->CreateObject("Damage", over->transform().position(), {0, 0, 0}, &over->transform());
+    auto* popup = go ? go->GetComponent<DamagePopup>() : nullptr;
+    ASSERT_TRUE(popup) << Errors();
+    auto* group = go->GetComponentInChildren<engine::ui::CanvasGroup>(true);
+    ASSERT_TRUE(group);
+    popup->ShowDamage(5);
+    engine::Tweens::MoveY(go->transform(), go->transform().position().y + 1, 0.3f);
+    engine::Tweens::Float(*group, group->alpha, 0, 0.3f).OnComplete([go, pool] {
+        pool->CollectObject(go);
+    });
+    Frames(6, 1.0f / 60);
+    group->alpha = 1;
+    popup->ShowDamage(9);
+    const float startY = go->transform().position().y;
+    Frames(static_cast<int>(popup->duration * 60) - 6, 1.0f / 60);
+    EXPECT_TRUE(go->activeInHierarchy()) << "the group's fade of the first use was ended";
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    EXPECT_LT(go->transform().position().y, startY + popup->moveYDistance);
+    Frames(12, 1.0f / 60);
+    EXPECT_FALSE(go->activeInHierarchy());
+    EXPECT_NEAR(go->transform().position().y, startY + popup->moveYDistance, 1e-4f);
 }
 
 }  // namespace
