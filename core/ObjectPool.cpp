@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "config/ResourceManager.h"
@@ -11,6 +12,14 @@
 #include "engine/core/Reflection.h"
 
 namespace Common {
+
+namespace {
+// Exactly (+0, +0, +0): the angles whose turn is worked out once.
+bool AllPositiveZero(const engine::Vec3& v) {
+    static const engine::Vec3 zero{0, 0, 0};
+    return std::memcmp(&v, &zero, sizeof v) == 0;
+}
+}  // namespace
 
 ENGINE_REGISTER_COMPONENT(ObjectPool, "Common.ObjectPool");
 
@@ -38,6 +47,9 @@ void ObjectPool::StopObserving() {
 
 engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos,
                                               engine::Vec3 rotate, engine::Transform* parent) {
+    // The template is needed only to clone: a reused object costs no lookup by name, and a
+    // template loaded again under the key is the one the next clone comes from.
+    if (engine::SceneObject* go = FindUsableObject(key)) return Place(go, pos, rotate, parent);
     std::shared_ptr<engine::ObjectTemplate> prefab =
         ResourceManager::Load<engine::ObjectTemplate>(key);
     return CreateObject(key, prefab.get(), pos, rotate, parent);
@@ -54,14 +66,33 @@ engine::SceneObject* ObjectPool::CreateObject(const std::string& key,
         go = prefab->Instantiate(nullptr);
         Track(ListOf(key), *go);
     }
+    return Place(go, pos, rotate, parent);
+}
+
+engine::SceneObject* ObjectPool::Place(engine::SceneObject* go, engine::Vec3 pos,
+                                       engine::Vec3 rotate, engine::Transform* parent) {
+    engine::Transform& t = go->transform();
     engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
-    go->transform().SetParent(battle, false);
-    if (parent) TransformExtensions::SetToParentWithSameGlobalScale(go->transform(), parent);
-    if (engine::IsZero(pos) && engine::IsZero(rotate))
-        go->SetActive(true);
-    else
+    const bool placed = !(engine::IsZero(pos) && engine::IsZero(rotate));
+    // An object switched off itself runs no hooks while it changes parents, and its placement
+    // is then set in world values, so going through the battle node would end as going
+    // straight to the parent does: the last child of the parent, its world placement as given.
+    if (parent && parent != battle && placed && !go->activeSelf()) {
+        if (t.parent() == parent)
+            t.SetAsLastSibling();
+        else
+            t.SetParent(parent, false);
         UseObject(pos, rotate, go);
-    go->transform().SetLocalScale({1, 1, 1});
+        t.SetLocalScale({1, 1, 1});
+        return go;
+    }
+    t.SetParent(battle, false);
+    if (parent) TransformExtensions::SetToParentWithSameGlobalScale(t, parent);
+    if (placed)
+        UseObject(pos, rotate, go);
+    else
+        go->SetActive(true);
+    t.SetLocalScale({1, 1, 1});
     return go;
 }
 
@@ -80,8 +111,11 @@ engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
 }
 
 void ObjectPool::UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go) {
+    // The turn first: it stales the whole subtree, so the move after it marks nothing more (the
+    // local position follows from the parent alone, whichever comes first).
+    static const engine::Quat unturned = engine::QuatFromEuler({0, 0, 0});
+    go->transform().SetRotation(AllPositiveZero(rotate) ? unturned : engine::QuatFromEuler(rotate));
     go->transform().SetPosition({pos.x, pos.y, 0});
-    go->transform().SetEulerAngles(rotate);
     go->SetActive(true);
     // Most objects have no resettable part; they need no list of them (an allocation per use).
     bool any = false;
