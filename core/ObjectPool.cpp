@@ -47,9 +47,8 @@ void ObjectPool::StopObserving() {
 
 engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos,
                                               engine::Vec3 rotate, engine::Transform* parent) {
-    // The template is needed only to clone: a reused object costs no lookup by name, and a
-    // template loaded again under the key is the one the next clone comes from.
-    if (engine::SceneObject* go = FindUsableObject(key)) return Place(go, pos, rotate, parent);
+    // Loaded on every call, also when a free object will be reused: the load is what reports
+    // the template's use, and a template loaded anew under the key is the next clone's.
     std::shared_ptr<engine::ObjectTemplate> prefab =
         ResourceManager::Load<engine::ObjectTemplate>(key);
     return CreateObject(key, prefab.get(), pos, rotate, parent);

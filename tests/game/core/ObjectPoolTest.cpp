@@ -260,8 +260,12 @@ TEST_F(ObjectPoolTest, TheNextCloneComesFromTheTemplateNowLoadedUnderTheKey) {
     ResourceManager::Reset();
     engine::Resources::ClearCache();
     pool->CollectObject(a);
+    log->entries.clear();
+    // The template is loaded on every call, also when a free object is handed out.
     EXPECT_EQ(Make({1, 1, 0}), a);
+    EXPECT_TRUE(log->Contains("[ResourceManager] 尝试加载资源：Box", engine::LogLevel::Info));
     auto* b = Make();
+    EXPECT_TRUE(log->Contains("[ResourceManager] 从缓存中加载资源：Box", engine::LogLevel::Info));
     EXPECT_EQ(b->name(), "Crate(Clone)");
     EXPECT_EQ(b->GetComponent<ResetProbe>(), nullptr);
     EXPECT_FLOAT_EQ(b->transform().localPosition().y, 2);
