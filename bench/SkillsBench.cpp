@@ -1,11 +1,18 @@
 // One frame of live flying bullets passing through a crowd of enemies, with the pool holding
-// more (inactive) bullets than are live: the cost should follow the live count.
+// more (inactive) bullets than are live: the cost should follow the live count. One blow of the
+// player's lantern on a crowd of real enemies inside its circle.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include "CrowdedGame.h"
+#include "characters/Player.h"
+#include "characters/TestEnemy.h"
+#include "skills/Deployers.h"
 
 #include "config/ResourceManager.h"
 #include "core/GlobalSetting.h"
@@ -143,6 +150,66 @@ BENCHMARK(BM_BulletFrame)
     ->Args({5000, 20000})
     ->Args({1000, 20000})
     ->Args({1000, 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// range(0) enemies gathered inside the lantern's circle round the player take one blow: each
+// one's health, flash and damage number; with range(1) = 1 every blow kills (the coin, the
+// enemy table). Untimed between blows: the lantern's interval of frames, so the last blow's
+// flashes and numbers end as in play and the dead are replaced, then the crowd gathered again.
+void BM_LanternHit(benchmark::State& state) {
+    const int enemies = static_cast<int>(state.range(0));
+    const bool kills = state.range(1) != 0;
+    CrowdedGame game({enemies, 0, 0});
+    if (!game.ready()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    GlobalSetting* g = GlobalSetting::Instance();
+    Player* player = g->PlayerInstance.get();
+    TestSkillDeployer* lantern = nullptr;
+    for (engine::SceneObject* o : Common::ObjectPool::Instance()->ObjectsOf("lantern"))
+        if (o->activeInHierarchy() && !lantern) lantern = o->GetComponent<TestSkillDeployer>();
+    if (!player || !lantern || !lantern->skillData) {
+        state.SkipWithError("the player has no lantern");
+        return;
+    }
+    const float reach = lantern->skillData->fanRadius * 0.8f;
+    auto gather = [&] {
+        const engine::Vec3 at = player->transform().position();
+        int i = 0;
+        for (auto& [id, ref] : g->EnemyList) {
+            auto* enemy = dynamic_cast<TestEnemy*>(ref.get());
+            if (!enemy || !enemy->characterAttributes) continue;
+            // A sunflower spiral fills the disc evenly.
+            const float r = reach * std::sqrt((i + 0.5f) / static_cast<float>(enemies));
+            const float a = static_cast<float>(i) * 2.39996f;
+            enemy->transform().SetPosition({at.x + r * std::cos(a), at.y + r * std::sin(a), 0});
+            CharacterAttributes& c = *enemy->characterAttributes;
+            c.Health = kills ? 1 : c.MaxHealth;
+            ++i;
+        }
+    };
+    int64_t targets = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int f = 0; f < 18; ++f) game.loop().Tick(kCrowdFrame);
+        gather();
+        // The blow's circle query is the selector's; the blow itself is what is measured.
+        lantern->CalculateTargets();
+        targets += static_cast<int64_t>(lantern->skillData->attackTargets.size());
+        state.ResumeTiming();
+        lantern->ImapactTargets();
+    }
+    state.counters["targets"] = static_cast<double>(targets) /
+                                static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["time_per_target"] = benchmark::Counter(
+        static_cast<double>(targets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LanternHit)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 0})
+    ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

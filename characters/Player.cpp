@@ -166,8 +166,7 @@ void Player::SetHealth(float value) {
         a.Health = std::min(value, a.MaxHealth);
     }
     Dispatch(GameEvents::HP, Bar{a.MaxHealth, a.Health});
-    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes)
-        StartRoutine(HitFlash());
+    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes) HitFlash();
     ShowPopup(old - value);
 }
 
@@ -232,11 +231,11 @@ void Player::GetCoin(Coin& coin) {
     engine::Log::Info("Player获得Coin:{}经验值现在为:{}", coin.value, Exp());
 }
 
-engine::Routine Player::HitFlash() {
+void Player::HitFlash() {
     engine::SpriteRenderer* sprite = GetComponentInChildren<engine::SpriteRenderer>();
     if (!sprite) {
         engine::Log::Warning("没有找到SpriteRenderer组件！");
-        co_return;
+        return;
     }
     // A hit during a flash returns to the colour before the first flash, not to a tint the
     // first flash was passing through.
@@ -249,7 +248,6 @@ engine::Routine Player::HitFlash() {
     engine::Tweens::Color(*sprite, {1, 1, 1, 1}, 0.1f).OnComplete([this, sprite] {
         engine::Tweens::Color(*sprite, flashBase_, 0.1f).OnComplete([this] { flashing_ = false; });
     });
-    co_await engine::WaitForSeconds{0.2f};
 }
 
 void Player::ShowPopup(float amount) {

@@ -109,7 +109,9 @@ public:
     int levelUpcount = 0;
 
 private:
-    engine::Routine HitFlash();
+    // White for a tenth of a second, then back: the tweens are the whole flash, so no routine
+    // waits beside them (a crowd's blows in one frame start no routines).
+    void HitFlash();
     void ShowPopup(float amount);
     // The equipment system, or none (with one warning) while no such type is registered.
     IEquipmentSystem* FindEquipmentSystem();

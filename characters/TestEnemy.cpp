@@ -76,7 +76,8 @@ bool TestEnemy::Init() {
         return CharacterParts::Missing(where(), "AnimationController") || fail();
     if (!aroundPoint) aroundPoint = GetComponentInChildren<MoveAroundPoint>(true);
     if (!aroundPoint) return CharacterParts::Missing(where(), "MoveAroundPoint") || fail();
-    engine::SpriteRenderer* sprite = GetComponentInChildren<engine::SpriteRenderer>();
+    // Looked up again at every set-up, so a respawn meets the sprite the enemy has now.
+    engine::SpriteRenderer* sprite = FindFlashSprite();
     if (!sprite) return CharacterParts::Missing(where(), "SpriteRenderer") || fail();
 
     finsh = true;
@@ -159,10 +160,10 @@ void TestEnemy::SetHealth(float value) {
     } else {
         a.Health = std::min(value, a.MaxHealth);
     }
-    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes)
-        StartRoutine(HitFlash());
+    if (sceneObject().activeInHierarchy() && PlayerSettings::Current().flashes) HitFlash();
+    static const std::string popupKey = "Damage";
     engine::SceneObject* go = Common::ObjectPool::Instance()->CreateObject(
-        "Damage", transform().position(), {0, 0, 0}, &transform());
+        popupKey, transform().position(), {0, 0, 0}, &transform());
     if (DamagePopup* popup = go ? go->GetComponent<DamagePopup>() : nullptr)
         popup->ShowDamage(old - value);
 }
@@ -179,18 +180,33 @@ void TestEnemy::Die() {
     GlobalSetting::Instance()->RemoveEnemy(id);
 }
 
-engine::Routine TestEnemy::HitFlash() {
+engine::SpriteRenderer* TestEnemy::FindFlashSprite() {
     engine::SpriteRenderer* sprite = GetComponentInChildren<engine::SpriteRenderer>();
+    flashSprite_ = sprite;
+    return sprite;
+}
+
+engine::SpriteRenderer* TestEnemy::FlashSprite() {
+    // The sprite found last while it is still a shown part of this enemy; else searched for
+    // again, so a removed, replaced, hidden or moved-away sprite is never flashed.
+    engine::SpriteRenderer* sprite = flashSprite_.get();
+    if (sprite && !sprite->destroyPending() && sprite->sceneObject().activeInHierarchy() &&
+        sprite->transform().IsChildOf(&transform()))
+        return sprite;
+    return FindFlashSprite();
+}
+
+void TestEnemy::HitFlash() {
+    engine::SpriteRenderer* sprite = FlashSprite();
     if (!sprite) {
         engine::Log::Warning("没有找到SpriteRenderer组件！");
-        co_return;
+        return;
     }
     // A tween completes only while its renderer lives, so the callback may hold it plainly
     // (small enough for the callback to need no heap block).
     engine::Tweens::Color(*sprite, {1, 0, 0, 1}, 0.1f).OnComplete([sprite] {
         engine::Tweens::Color(*sprite, {0, 0, 0, 1}, 0.1f);
     });
-    co_await engine::WaitForSeconds{0.2f};
 }
 
 int TestEnemy::ID() const {

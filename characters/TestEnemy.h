@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "map/IMonster.h"
 
@@ -17,6 +18,9 @@ class MoveAroundPoint;
 class AnimationController;
 class ISkillSystem;
 class IStateMachine;
+namespace engine {
+class SpriteRenderer;
+}
 
 // The enemy: thinks through the state machine on its object every 0.066 s, walks by
 // translation along the direction its states chose, animates, takes damage and drops a coin
@@ -89,7 +93,14 @@ public:
     IStateMachine* machine = nullptr;
 
 private:
-    engine::Routine HitFlash();
+    // Red for a tenth of a second, then back to black: the tweens are the whole flash, so no
+    // routine waits beside them.
+    void HitFlash();
+    // What a search of the enemy's shown children finds first, remembered for the flashes.
+    engine::SpriteRenderer* FindFlashSprite();
+    // The remembered sprite while it is still usable, else a new search.
+    engine::SpriteRenderer* FlashSprite();
+    engine::Weak<engine::SpriteRenderer> flashSprite_;
     // Logs (once per enemy object) that it has no state machine.
     bool machineWarned_ = false;
     bool childRoomMade_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "config/ResourceManager.h"
@@ -11,6 +12,14 @@
 #include "engine/core/Reflection.h"
 
 namespace Common {
+
+namespace {
+// Exactly (+0, +0, +0): the angles whose turn is worked out once.
+bool AllPositiveZero(const engine::Vec3& v) {
+    static const engine::Vec3 zero{0, 0, 0};
+    return std::memcmp(&v, &zero, sizeof v) == 0;
+}
+}  // namespace
 
 ENGINE_REGISTER_COMPONENT(ObjectPool, "Common.ObjectPool");
 
@@ -38,6 +47,8 @@ void ObjectPool::StopObserving() {
 
 engine::SceneObject* ObjectPool::CreateObject(const std::string& key, engine::Vec3 pos,
                                               engine::Vec3 rotate, engine::Transform* parent) {
+    // Loaded on every call, also when a free object will be reused: the load is what reports
+    // the template's use, and a template loaded anew under the key is the next clone's.
     std::shared_ptr<engine::ObjectTemplate> prefab =
         ResourceManager::Load<engine::ObjectTemplate>(key);
     return CreateObject(key, prefab.get(), pos, rotate, parent);
@@ -54,14 +65,33 @@ engine::SceneObject* ObjectPool::CreateObject(const std::string& key,
         go = prefab->Instantiate(nullptr);
         Track(ListOf(key), *go);
     }
+    return Place(go, pos, rotate, parent);
+}
+
+engine::SceneObject* ObjectPool::Place(engine::SceneObject* go, engine::Vec3 pos,
+                                       engine::Vec3 rotate, engine::Transform* parent) {
+    engine::Transform& t = go->transform();
     engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
-    go->transform().SetParent(battle, false);
-    if (parent) TransformExtensions::SetToParentWithSameGlobalScale(go->transform(), parent);
-    if (engine::IsZero(pos) && engine::IsZero(rotate))
-        go->SetActive(true);
-    else
+    const bool placed = !(engine::IsZero(pos) && engine::IsZero(rotate));
+    // An object switched off itself runs no hooks while it changes parents, and its placement
+    // is then set in world values, so going through the battle node would end as going
+    // straight to the parent does: the last child of the parent, its world placement as given.
+    if (parent && parent != battle && placed && !go->activeSelf()) {
+        if (t.parent() == parent)
+            t.SetAsLastSibling();
+        else
+            t.SetParent(parent, false);
         UseObject(pos, rotate, go);
-    go->transform().SetLocalScale({1, 1, 1});
+        t.SetLocalScale({1, 1, 1});
+        return go;
+    }
+    t.SetParent(battle, false);
+    if (parent) TransformExtensions::SetToParentWithSameGlobalScale(t, parent);
+    if (placed)
+        UseObject(pos, rotate, go);
+    else
+        go->SetActive(true);
+    t.SetLocalScale({1, 1, 1});
     return go;
 }
 
@@ -80,8 +110,11 @@ engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
 }
 
 void ObjectPool::UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go) {
+    // The turn first: it stales the whole subtree, so the move after it marks nothing more (the
+    // local position follows from the parent alone, whichever comes first).
+    static const engine::Quat unturned = engine::QuatFromEuler({0, 0, 0});
+    go->transform().SetRotation(AllPositiveZero(rotate) ? unturned : engine::QuatFromEuler(rotate));
     go->transform().SetPosition({pos.x, pos.y, 0});
-    go->transform().SetEulerAngles(rotate);
     go->SetActive(true);
     // Most objects have no resettable part; they need no list of them (an allocation per use).
     bool any = false;
@@ -141,13 +174,19 @@ void ObjectPool::Reserve(const std::string& key, size_t count) {
         throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
     KeyList& list = ListOf(key);
     list.objects.reserve(count);
-    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
+    std::vector<engine::SceneObject*> made;
+    made.reserve(count - list.objects.size());
     while (list.objects.size() < count) {
         engine::SceneObject* go = prefab->Instantiate(nullptr);
         go->SetActive(false);
-        go->transform().SetParent(battle, false);
         Track(list, *go);
+        made.push_back(go);
     }
+    // The oldest is handed out first and a child leaves its parent's list found from the back,
+    // so the oldest goes last: taking each costs no search through the battle node's children.
+    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        (*it)->transform().SetParent(battle, false);
 }
 
 engine::SceneObject* ObjectPool::FirstActiveOf(const std::string& key) const {

@@ -37,7 +37,7 @@ public:
                                       engine::Transform* parent = nullptr);
     // The first inactive object of the key in creation order, or nullptr.
     engine::SceneObject* FindUsableObject(const std::string& key);
-    // Sets the world position (z = 0) and Euler angles, activates, then tells IResetable parts.
+    // Sets the world Euler angles and position (z = 0), activates, then tells IResetable parts.
     static void UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go);
     // Deactivates now (delay 0) or after `delay` seconds of scaled time; the delayed form is
     // lost if the pool's object goes inactive first.
@@ -99,6 +99,9 @@ private:
     };
 
     KeyList& ListOf(const std::string& key);
+    // Puts a free or new object under the battle node or `parent`, places and activates it.
+    static engine::SceneObject* Place(engine::SceneObject* go, engine::Vec3 pos,
+                                      engine::Vec3 rotate, engine::Transform* parent);
     void Track(KeyList& list, engine::SceneObject& object);
     void StopObserving();
     engine::Routine DelayedCollect(engine::Weak<engine::SceneObject> go, float delay);

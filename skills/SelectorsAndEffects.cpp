@@ -6,6 +6,7 @@
 #include "characters/TestEnemy.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -21,6 +22,23 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 std::vector<engine::Collider*>& QueryScratch() {
     static std::vector<engine::Collider*> scratch;
     return scratch;
+}
+
+// A hit's targets lie all over the heap and each takes a long while (health, flash, popup), so
+// each one's parts are asked for a few targets ahead, every step from memory already fetched:
+// the handle's life record, then the object (its flags beside the tag, its component list),
+// then the list's first entry and the component it points at.
+void PrefetchAhead(const TargetList& targets, size_t i) {
+    const size_t n = targets.size();
+    if (i + 3 < n) engine::Prefetch(targets[i + 3].token().get());
+    if (i + 2 < n)
+        if (const engine::SceneObject* o = targets[i + 2].get()) {
+            engine::Prefetch(&o->tag());
+            engine::Prefetch(&o->components());
+        }
+    if (i + 1 < n)
+        if (const engine::SceneObject* o = targets[i + 1].get(); o && !o->components().empty())
+            engine::Prefetch(o->components().front().get());
 }
 
 void LogHits(ICharacter* character, const TargetList& targets) {
@@ -110,7 +128,11 @@ void FanAttackSelector::SelectTargetInto(SkillData& data, SkillDeployer& deploye
 void TestDealDameageImapactEffect::Execute(SkillDeployer& deployer) {
     if (!deployer.skillData) return;
     const SkillData& data = *deployer.skillData;
-    for (const auto& t : data.attackTargets) DealDamage(t.get(), data.damage);
+    const TargetList& targets = data.attackTargets;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        PrefetchAhead(targets, i);
+        DealDamage(targets[i].get(), data.damage);
+    }
 }
 
 float TestDealDameageOnDistanceImapactEffect::DamageAt(float distance, float fanRadius,

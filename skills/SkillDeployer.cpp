@@ -1,5 +1,7 @@
 #include "skills/SkillDeployer.h"
 
+#include <algorithm>
+
 #include "skills/DeployerConfigFactory.h"
 
 void SkillDeployer::SetSkillData(std::shared_ptr<SkillData> data) {
@@ -13,17 +15,44 @@ std::shared_ptr<SkillData> SkillDeployer::OwnCopyOf(const std::shared_ptr<SkillD
             skillData->CopyFrom(*source);
             return std::move(skillData);
         }
-        spareRecords_.push_back(std::move(skillData));
+        PushSpare(std::move(skillData));
     }
-    for (auto& spare : spareRecords_) {
-        if (spare.use_count() != 1) continue;
-        std::shared_ptr<SkillData> record = std::move(spare);
-        spare = std::move(spareRecords_.back());
-        spareRecords_.pop_back();
-        record->CopyFrom(*source);
-        return record;
+    // One still read goes behind the others, so the next look starts at the next oldest.
+    for (size_t looked = 0, n = spareCount_; looked < n; ++looked) {
+        std::shared_ptr<SkillData> record = PopSpare();
+        if (record.use_count() == 1) {
+            record->CopyFrom(*source);
+            return record;
+        }
+        PushSpare(std::move(record));
     }
     return std::make_shared<SkillData>(*source);
+}
+
+void SkillDeployer::ReserveSpareRecords(const SkillData& source, size_t count) {
+    for (size_t i = 0; i < count; ++i) PushSpare(std::make_shared<SkillData>(source));
+}
+
+void SkillDeployer::PushSpare(std::shared_ptr<SkillData> record) {
+    if (spareCount_ == spareRecords_.size()) {
+        // Full: laid out again oldest first with room to grow.
+        std::vector<std::shared_ptr<SkillData>> grown;
+        grown.reserve(std::max<size_t>(8, spareRecords_.size() * 2));
+        for (size_t i = 0; i < spareCount_; ++i)
+            grown.push_back(std::move(spareRecords_[(spareHead_ + i) % spareRecords_.size()]));
+        grown.resize(grown.capacity());
+        spareRecords_ = std::move(grown);
+        spareHead_ = 0;
+    }
+    spareRecords_[(spareHead_ + spareCount_) % spareRecords_.size()] = std::move(record);
+    ++spareCount_;
+}
+
+std::shared_ptr<SkillData> SkillDeployer::PopSpare() {
+    std::shared_ptr<SkillData> record = std::move(spareRecords_[spareHead_]);
+    spareHead_ = (spareHead_ + 1) % spareRecords_.size();
+    --spareCount_;
+    return record;
 }
 
 void SkillDeployer::InlitDeplopyer() {

@@ -20,6 +20,10 @@ public:
     // deployer's own when nothing shares it, else an earlier one its bullets have let go,
     // else a new one; a record still read by bullets in flight is kept aside until then.
     std::shared_ptr<SkillData> OwnCopyOf(const std::shared_ptr<SkillData>& source);
+    // Keeps `count` more records aside, copies of `source`, for shots whose bullets still hold
+    // the earlier ones.
+    void ReserveSpareRecords(const SkillData& source, size_t count);
+    size_t spareRecordCount() const { return spareCount_; }
     void InlitDeplopyer();
     // The selector's targets become the record's attackTargets (kept without a selector).
     void CalculateTargets();
@@ -37,6 +41,12 @@ public:
     ICharacter* character = nullptr;
 
 private:
-    // Records given up while bullets still shared them, for reuse once they do no longer.
+    void PushSpare(std::shared_ptr<SkillData> record);
+    std::shared_ptr<SkillData> PopSpare();
+
+    // Records given up while bullets still shared them, for reuse once they do no longer: a
+    // ring, oldest first, since bullets let their records go in about the order they took them.
     std::vector<std::shared_ptr<SkillData>> spareRecords_;
+    size_t spareHead_ = 0;
+    size_t spareCount_ = 0;
 };

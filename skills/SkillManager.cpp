@@ -14,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "map/ICharacter.h"
 #include "skills/DeployerConfigFactory.h"
+#include "skills/Deployers.h"
 #include "skills/SkillDeployer.h"
 
 ENGINE_REGISTER_COMPONENT(SkillManager, "SkillManager");
@@ -138,7 +139,21 @@ void SkillManager::PrimePooledObjects(const std::shared_ptr<SkillData>& data) {
         }
         // The holders join their list when their object first comes out of the pool.
         IDHolder::allIDHolders.reserve(IDHolder::allIDHolders.size() + added);
+        PrimeShotRecords(*data, key);
     }
+}
+
+void SkillManager::PrimeShotRecords(const SkillData& data, const std::string& key) {
+    if (data.bollet.name.empty()) return;
+    auto* pool = Common::ObjectPool::Instance();
+    // Each shot's object goes back at once, so the oldest free one fires every shot; each
+    // bullet in flight holds one record of it, so the bullets the pool holds bound how many.
+    engine::SceneObject* next = pool->FindUsableObject(key);
+    auto* shooter = next ? next->GetComponent<CreateBolletSkillDeployer>() : nullptr;
+    if (!shooter || !shooter->collectAfterDeploy) return;
+    const size_t bullets = pool->CountOf(data.bollet.name);
+    if (shooter->spareRecordCount() < bullets)
+        shooter->ReserveSpareRecords(data, bullets - shooter->spareRecordCount());
 }
 
 int SkillManager::GenerateSkill(int index, const std::shared_ptr<SkillData>& data, int objectId,

@@ -29,6 +29,8 @@ public:
     // Gives every free pooled object of the record's templates what its first deployment would
     // allocate (an identifier holder, the deployer's own copy of the record, room for targets),
     // so a crowd meeting objects never used before allocates nothing. Deploys nothing.
+    // The object that fires a record's shots also gets a spare copy of the record for every
+    // bullet the pool holds, as the bullets in flight keep theirs.
     static void PrimePooledObjects(const std::shared_ptr<SkillData>& data);
 
     // Checks what a record names: templates (each carrying a deployer), selector, impact and
@@ -38,4 +40,7 @@ public:
     static void Reflect(engine::Fields<SkillManager>&) {}
 
     std::vector<std::shared_ptr<SkillData>> skills;
+
+private:
+    static void PrimeShotRecords(const SkillData& data, const std::string& key);
 };

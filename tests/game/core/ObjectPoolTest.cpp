@@ -1,8 +1,11 @@
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/IResetable.h"
 #include "core/ObjectPool.h"
+#include "core/TransformExtensions.h"
 #include "engine/core/Reflection.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -246,6 +249,133 @@ TEST_F(ObjectPoolTest, AnObjectDestroyedElsewhereIsNeverHandedOut) {
     EXPECT_NE(b, nullptr);
     EXPECT_TRUE(b->activeInHierarchy());
     EXPECT_EQ(pool->ObjectsOf("Box").size(), 1u);
+}
+
+// A template written anew and loaded again under the key is what the next clone is made of,
+// while the free objects made from the old one are still handed out first.
+TEST_F(ObjectPoolTest, TheNextCloneComesFromTheTemplateNowLoadedUnderTheKey) {
+    auto* a = Make({1, 1, 0});
+    EXPECT_NE(a->GetComponent<ResetProbe>(), nullptr);
+    assets.Write("Items/Box.object.json", R"({"name": "Crate", "position": [1, 2, 0]})");
+    ResourceManager::Reset();
+    engine::Resources::ClearCache();
+    pool->CollectObject(a);
+    log->entries.clear();
+    // The template is loaded on every call, also when a free object is handed out.
+    EXPECT_EQ(Make({1, 1, 0}), a);
+    EXPECT_TRUE(log->Contains("[ResourceManager] 尝试加载资源：Box", engine::LogLevel::Info));
+    auto* b = Make();
+    EXPECT_TRUE(log->Contains("[ResourceManager] 从缓存中加载资源：Box", engine::LogLevel::Info));
+    EXPECT_EQ(b->name(), "Crate(Clone)");
+    EXPECT_EQ(b->GetComponent<ResetProbe>(), nullptr);
+    EXPECT_FLOAT_EQ(b->transform().localPosition().y, 2);
+}
+
+// Taking a free object to a parent used to go through the battle node first; whatever the
+// object's last parent and the parent's turn and scale, it must end exactly as that did: the
+// same parent and place among its children, the same local and world values to the bit, the
+// same activation, and the lists it passed through as they were.
+TEST_F(ObjectPoolTest, APlacementUnderAParentEndsAsThroughTheBattleNode) {
+    enum class Before { OtherParent, SameParent, BattleNode, HiddenParent };
+    struct Case {
+        const char* name;
+        Before before;
+        bool turnedParent;
+        engine::Vec3 angles;
+    };
+    const Case cases[] = {
+        {"from another parent", Before::OtherParent, false, {0, 0, 0}},
+        {"from another parent, turned and scaled", Before::OtherParent, true, {0, 0, 0}},
+        {"from another parent with angles", Before::OtherParent, true, {0, 0, 45}},
+        {"from the same parent, not its last child", Before::SameParent, false, {0, 0, 0}},
+        {"from the same turned parent with angles", Before::SameParent, true, {0, 0, -30}},
+        {"from the battle node", Before::BattleNode, true, {0, 0, 0}},
+        {"from under a hidden parent, switched on itself", Before::HiddenParent, true, {0, 0, 0}},
+    };
+    // The way through the battle node, on a plain twin of the pooled object.
+    auto throughBattle = [this](engine::Transform& t, engine::Vec3 pos, engine::Vec3 angles,
+                                engine::Transform* parent) {
+        t.SetParent(battle, false);
+        Common::TransformExtensions::SetToParentWithSameGlobalScale(t, parent);
+        t.SetPosition({pos.x, pos.y, 0});
+        t.SetEulerAngles(angles);
+        t.sceneObject().SetActive(true);
+        t.SetLocalScale({1, 1, 1});
+    };
+    auto sameBits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two alike worlds: the pool's object in one, its twin in the other.
+        struct World {
+            engine::Transform* parent;
+            engine::Transform* last;
+            engine::Transform* old;
+        };
+        auto makeWorld = [&](const char* tag) {
+            World w{};
+            w.parent = &scene->CreateObject(std::string("parent ") + tag, battle)->transform();
+            w.parent->SetPosition({1.25f, -0.5f, 0});
+            if (c.turnedParent) {
+                w.parent->SetEulerAngles({0, 0, 30});
+                w.parent->SetLocalScale({2, 3, 1});
+            }
+            scene->CreateObject("first child", w.parent);
+            w.old = &scene->CreateObject(std::string("old ") + tag, battle)->transform();
+            w.old->SetPosition({-3, 2, 0});
+            w.old->SetLocalScale({0.5f, 0.5f, 1});
+            return w;
+        };
+        World mine = makeWorld("a");
+        World twin = makeWorld("b");
+        auto* o = Make();
+        auto* r = scene->CreateObject("twin");
+        for (auto [object, world] : {std::pair{o, &mine}, std::pair{r, &twin}}) {
+            engine::Transform& t = object->transform();
+            switch (c.before) {
+                case Before::OtherParent:
+                case Before::HiddenParent:
+                    t.SetParent(world->old, false);
+                    break;
+                case Before::SameParent:
+                    t.SetParent(world->parent, false);
+                    break;
+                case Before::BattleNode:
+                    t.SetParent(battle, false);
+                    break;
+            }
+            world->last = &scene->CreateObject("later child", world->parent)->transform();
+            t.SetLocalPosition({0.3f, 0.7f, 0.1f});
+            t.SetLocalEulerAngles({0, 0, 10});
+            t.SetLocalScale({1.5f, 0.25f, 1});
+            if (c.before == Before::HiddenParent)
+                world->old->sceneObject().SetActive(false);
+            else
+                object->SetActive(false);
+        }
+        // The battle node's children as they will be once both objects have left it.
+        std::vector<engine::Transform*> battleChildren;
+        for (engine::Transform* child : battle->children())
+            if (child != &o->transform() && child != &r->transform())
+                battleChildren.push_back(child);
+        const engine::Vec3 at{0.625f, 0.375f, 2};
+        ASSERT_EQ(pool->CreateObject("Box", at, c.angles, mine.parent), o);
+        throughBattle(r->transform(), at, c.angles, twin.parent);
+
+        const engine::Transform& a = o->transform();
+        const engine::Transform& b = r->transform();
+        EXPECT_EQ(a.parent(), mine.parent);
+        EXPECT_EQ(b.parent(), twin.parent);
+        EXPECT_EQ(a.GetSiblingIndex(), b.GetSiblingIndex());
+        EXPECT_EQ(mine.last->GetSiblingIndex(), twin.last->GetSiblingIndex());
+        EXPECT_EQ(mine.old->childCount(), twin.old->childCount());
+        EXPECT_EQ(battle->children(), battleChildren);
+        EXPECT_TRUE(sameBits(a.localPosition(), b.localPosition()));
+        EXPECT_TRUE(sameBits(a.localRotation(), b.localRotation()));
+        EXPECT_TRUE(sameBits(a.localScale(), b.localScale()));
+        EXPECT_TRUE(sameBits(a.localToWorldMatrix(), b.localToWorldMatrix()));
+        EXPECT_EQ(o->activeInHierarchy(), r->activeInHierarchy());
+        EXPECT_EQ(o->activeSelf(), r->activeSelf());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <vector>
 
 #include "characters/Player.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/map/MapFixture.h"
 #include "map/CreateMonsterNode.h"
 #include "map/GalleryWay.h"
@@ -160,7 +162,8 @@ TEST_F(NodesTest, NewEnemiesStartInARoomOfTheirSpawnArea) {
         << "no spawn point: skipped";
     EXPECT_EQ(area->CreateMonster(point, attributes, "EnemyUnderTest"), nullptr)
         << "no health or speed: the enemy cannot be set up";
-    EXPECT_TRUE(pool->FindUsableObject("EnemyUnderTest")) << "the rejected enemy is back in the pool";
+    EXPECT_TRUE(pool->FindUsableObject("EnemyUnderTest"))
+        << "the rejected enemy is back in the pool";
     EXPECT_TRUE(GlobalSetting::Instance()->EnemyList.empty());
     attributes->MaxHealth = attributes->Health = 20;
     attributes->MoveSpeed = 0.3f;
@@ -230,6 +233,76 @@ TEST_F(NodesTest, ARespawnCopiesItsAttributesIntoTheRecordTheEnemyOwnsAlone) {
     EXPECT_FLOAT_EQ(held->Health, 15);
     EXPECT_FLOAT_EQ(enemy->characterAttributes->Health, 9);
     EXPECT_EQ(g->EnemyList.size(), 1u);
+}
+
+// A hit flashes the sprite the enemy shows at that moment: a sprite destroyed (even before the
+// frame ends), replaced, hidden or taken to another object since the last hit is never flashed.
+TEST_F(NodesTest, AHitFlashesTheSpriteTheEnemyShowsNow) {
+    Generate(1);
+    NodeBase* area = MapDemo::FindNode(4, 3);
+    ASSERT_FALSE(area->monsters.empty());
+    ASSERT_NO_FATAL_FAILURE(PoolOneEnemy());
+    CharacterAttributes values;
+    values.MaxHealth = values.Health = 1000;
+    values.MoveSpeed = 0.3f;
+    auto* enemy = dynamic_cast<TestEnemy*>(
+        area->CreateMonster(area->monsters.back(), values, "EnemyUnderTest"));
+    ASSERT_NE(enemy, nullptr);
+    engine::SceneObject* spriteObject = &enemy->transform().Find("Sprite")->sceneObject();
+    engine::SceneObject* aim = &enemy->transform().Find("Aim")->sceneObject();
+    engine::SceneObject* outside = scene->CreateObject("Outside");
+    auto newSprite = [](engine::SceneObject* o) {
+        return o->AddComponent<engine::SpriteRenderer>();
+    };
+    engine::SpriteRenderer* shown = spriteObject->GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(shown, nullptr);
+    // What each case does before its hit, and which sprite the hit must then turn red.
+    struct Case {
+        const char* name;
+        std::function<engine::SpriteRenderer*()> change;
+    };
+    const Case cases[] = {
+        {"unchanged", [&] { return shown; }},
+        {"destroyed and replaced in the same frame",
+         [&] {
+             engine::Component::Destroy(shown);
+             return shown = newSprite(spriteObject);
+         }},
+        {"destroyed a frame before its replacement",
+         [&] {
+             engine::Component::Destroy(shown);
+             Frames(1);
+             return shown = newSprite(spriteObject);
+         }},
+        {"hidden, with another child showing one",
+         [&] {
+             spriteObject->SetActive(false);
+             return newSprite(aim);
+         }},
+        {"taken to an object outside the enemy",
+         [&] {
+             aim->transform().SetParent(&outside->transform());
+             spriteObject->SetActive(true);
+             return shown;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::SpriteRenderer* expected = c.change();
+        std::vector<engine::SpriteRenderer*> all;
+        for (engine::SceneObject* o : {spriteObject, aim, outside})
+            o->GetComponents<engine::SpriteRenderer>(all);
+        for (engine::SpriteRenderer* s : all) s->color = {0, 0, 0, 1};
+        enemy->SetHealth(enemy->Health() - 1);
+        Frames(3);
+        for (engine::SpriteRenderer* s : all) {
+            if (!s->destroyPending()) {
+                EXPECT_EQ(s->color.r > 0, s == expected) << s;
+            }
+        }
+        // The flash is over before the next case.
+        Frames(15);
+    }
 }
 
 TEST_F(NodesTest, TheTenthUnchangedRouteRequestRelocates) {

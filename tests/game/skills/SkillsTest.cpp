@@ -385,6 +385,43 @@ TEST_F(SkillsTest, AShotsObjectGoesBackAndARecordIsRefilledOnlyOnceNoBulletReads
     EXPECT_FLOAT_EQ(shots->damage, 11);
 }
 
+// Primed, the object that fires every shot holds a spare record for each bullet the pool holds:
+// shots while every earlier bullet still flies take those, each bullet its own; once all are
+// out, the one a landed bullet let go is found behind those still read.
+TEST_F(SkillsTest, APrimedShooterTakesItsSpareRecordsOneBulletEach) {
+    Asset("OneShot", "Skills/OneShot.object.json",
+          R"({"name": "OneShot", "components": [{"type": "CreateBolletSkillDeployer",
+              "collectAfterDeploy": true}]})");
+    FakeCharacter* hero = MakeCharacter();
+    auto shots = Record("Shots", R"("templateName": ["OneShot"], "imapactType": [],
+        "durationTime": 100, "damage": 7, "bollet": {"name": "Bolt", "speed": 0})");
+    auto* pool = Common::ObjectPool::Instance();
+    pool->Reserve("OneShot", 2);
+    pool->Reserve("Bolt", 4);
+    SkillManager::PrimePooledObjects(shots);
+    auto* shooter = pool->FindUsableObject("OneShot")->GetComponent<CreateBolletSkillDeployer>();
+    EXPECT_EQ(shooter->spareRecordCount(), 4u);
+    // Its own record and the four spares: five bullets in flight.
+    for (int i = 0; i < 5; ++i) hero->GetSkillSystem()->AttackUseSkill(shots);
+    EXPECT_EQ(pool->CountOf("OneShot"), 2u) << "every shot came from one object";
+    std::vector<BolletFly*> bullets;
+    for (engine::SceneObject* o : pool->ObjectsOf("Bolt"))
+        bullets.push_back(o->GetComponent<BolletFly>());
+    ASSERT_EQ(bullets.size(), 5u);
+    for (size_t i = 0; i < bullets.size(); ++i) {
+        ASSERT_TRUE(bullets[i]->skillData);
+        EXPECT_FLOAT_EQ(bullets[i]->skillData->damage, 7);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(bullets[i]->skillData, bullets[j]->skillData);
+    }
+    SkillData* const landed = bullets[1]->skillData.get();
+    bullets[1]->Collect();
+    shots->damage = 8;
+    hero->GetSkillSystem()->AttackUseSkill(shots);
+    EXPECT_EQ(bullets[1]->skillData.get(), landed);
+    EXPECT_FLOAT_EQ(bullets[1]->skillData->damage, 8);
+    EXPECT_FLOAT_EQ(bullets[0]->skillData->damage, 7);
+}
+
 // Priming hands a free object a record ahead of its first use; a later use with another
 // record (or the same one changed) must still deploy what that use asked for.
 TEST_F(SkillsTest, APrimedObjectDeploysTheRecordOfItsUseNotTheOneItWasPrimedWith) {
