@@ -227,7 +227,9 @@ int StressDriver::TopUp() {
         for (int n = liveBullets(); n < crowd_.bullets; ++n) SpawnBullet();
     int coins = liveCoins();
     for (; coins < crowd_.coins; ++coins) SpawnCoin();
-    // Dying enemies drop coins of their own; the newest beyond the count go back.
+    // Dying enemies drop coins of their own; the newest beyond the count go back. The child list
+    // is read only then: reading it closes the gaps coins left in it.
+    if (coins <= crowd_.coins) return missing;
     const std::vector<engine::Transform*>& children = coinNode_->children();
     for (size_t i = children.size(); i > 0 && coins > crowd_.coins; --i) {
         engine::SceneObject& o = children[i - 1]->sceneObject();
