@@ -253,7 +253,8 @@ struct Crowd {
     int frame = 0;
 };
 
-void BM_RenderCrowdNull(benchmark::State& state) {
+// Frames of the crowd into the null renderer, one root in `every` moving before each.
+void RenderCrowd(benchmark::State& state, size_t every) {
     Crowd crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)),
                 static_cast<int>(state.range(0) * 2 / 5));
     NullRenderer renderer(1280, 720);
@@ -261,29 +262,22 @@ void BM_RenderCrowdNull(benchmark::State& state) {
     system.SetRenderer(&renderer);
     for (auto _ : state) {
         state.PauseTiming();
-        crowd.Step();
+        crowd.Step(every);
         state.ResumeTiming();
         crowd.scene.RunRender();
     }
     Report(state, system, renderer);
+}
+
+void BM_RenderCrowdNull(benchmark::State& state) {
+    RenderCrowd(state, 1);
 }
 BENCHMARK(BM_RenderCrowdNull)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same crowd when one root in `range(1)` moves each frame (a room that has calmed down):
 // the frame should cost less than when everything moves.
 void BM_RenderCrowdPartlyMovingNull(benchmark::State& state) {
-    Crowd crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)),
-                static_cast<int>(state.range(0) * 2 / 5));
-    NullRenderer renderer(1280, 720);
-    auto& system = crowd.scene.GetSystem<RenderSystem>();
-    system.SetRenderer(&renderer);
-    for (auto _ : state) {
-        state.PauseTiming();
-        crowd.Step(static_cast<size_t>(state.range(1)));
-        state.ResumeTiming();
-        crowd.scene.RunRender();
-    }
-    Report(state, system, renderer);
+    RenderCrowd(state, static_cast<size_t>(state.range(1)));
 }
 BENCHMARK(BM_RenderCrowdPartlyMovingNull)
     ->ArgNames({"enemies", "oneMovingIn"})
