@@ -116,14 +116,11 @@ public:
         moveReported_ = true;
         log->push_back(id);
     }
-    void Unwatch() const {
-        moveLog_ = nullptr;
-        moveReported_ = true;
-    }
+    void Unwatch() const { moveLog_ = nullptr; }
     bool watchedBy(const std::vector<uint32_t>* log) const { return moveLog_ == log; }
     uint32_t watchId() const { return watchId_; }
     // The watcher has read the placement: the next change is reported again.
-    void TakeMoveReport() const { moveReported_ = moveLog_ == nullptr; }
+    void TakeMoveReport() const { moveReported_ = false; }
 
 private:
     friend class SceneObject;
@@ -134,7 +131,7 @@ private:
     enum : uint8_t { kClean = 0, kDirtyTranslation = 1, kDirtyAll = 2 };
     void MarkWorldDirty(uint8_t level) {
         ++worldVersion_;
-        if (!moveReported_) ReportMove();
+        if (moveLog_ && !moveReported_) ReportMove();
         // A node as stale already has descendants as stale, so the walk stops there.
         if (dirty_ >= level) return;
         dirty_ = level;
@@ -158,9 +155,10 @@ private:
     uint32_t worldVersion_ = 0;
     mutable uint8_t dirty_ = kDirtyAll;
     mutable bool inverseValid_ = false;
-    // Whether a change needs no report (none is watching, or one is in the log): a move of an
-    // unwatched transform reads no more than this flag.
-    mutable bool moveReported_ = true;
+    // The watcher's log and this transform's id in it (see Watch).
+    mutable bool moveReported_ = false;
+    mutable uint32_t watchId_ = 0;
+    mutable std::vector<uint32_t>* moveLog_ = nullptr;
     Vec3 localPosition_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRotation_{1, 0, 0, 0};
@@ -168,9 +166,6 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     SceneObject* owner_;
     std::vector<Transform*> children_;
-    // The watcher's log and this transform's id in it (see Watch).
-    mutable std::vector<uint32_t>* moveLog_ = nullptr;
-    mutable uint32_t watchId_ = 0;
     mutable glm::mat4 inverse_{1.0f};
 };
 
