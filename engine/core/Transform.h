@@ -107,21 +107,6 @@ public:
     }
     void PrefetchObjectLayer() const;
 
-    // Lets one system that mirrors world placements (the render system) read only the
-    // transforms that changed: once watched, the first world change after each
-    // TakeMoveReport appends the watch id to `log`. Watching reports at once.
-    void Watch(std::vector<uint32_t>* log, uint32_t id) const {
-        moveLog_ = log;
-        watchId_ = id;
-        moveReported_ = true;
-        log->push_back(id);
-    }
-    void Unwatch() const { moveLog_ = nullptr; }
-    bool watchedBy(const std::vector<uint32_t>* log) const { return moveLog_ == log; }
-    uint32_t watchId() const { return watchId_; }
-    // The watcher has read the placement: the next change is reported again.
-    void TakeMoveReport() const { moveReported_ = false; }
-
 private:
     friend class SceneObject;
     friend class Scene;
@@ -131,17 +116,12 @@ private:
     enum : uint8_t { kClean = 0, kDirtyTranslation = 1, kDirtyAll = 2 };
     void MarkWorldDirty(uint8_t level) {
         ++worldVersion_;
-        if (moveLog_ && !moveReported_) ReportMove();
         // A node as stale already has descendants as stale, so the walk stops there.
         if (dirty_ >= level) return;
         dirty_ = level;
         if (!children_.empty()) MarkChildrenDirty(level);
     }
     void MarkChildrenDirty(uint8_t level);
-    void ReportMove() {
-        moveReported_ = true;
-        moveLog_->push_back(watchId_);
-    }
     // Brings the stale part of the world state up to date.
     void Rebuild() const;
     // The inverse of the world matrix, kept until the world matrix changes (a parent's
@@ -155,10 +135,6 @@ private:
     uint32_t worldVersion_ = 0;
     mutable uint8_t dirty_ = kDirtyAll;
     mutable bool inverseValid_ = false;
-    // The watcher's log and this transform's id in it (see Watch).
-    mutable bool moveReported_ = false;
-    mutable uint32_t watchId_ = 0;
-    mutable std::vector<uint32_t>* moveLog_ = nullptr;
     Vec3 localPosition_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRotation_{1, 0, 0, 0};

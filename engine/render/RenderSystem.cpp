@@ -110,17 +110,6 @@ void RenderSystem::RemoveFrom(std::vector<T*>& list, T& item) {
     list.pop_back();
 }
 
-template <class T>
-uint32_t RenderSystem::TakeSlot(std::vector<T>& list, std::vector<uint32_t>& free) {
-    if (free.empty()) {
-        list.emplace_back();
-        return static_cast<uint32_t>(list.size() - 1);
-    }
-    const uint32_t slot = free.back();
-    free.pop_back();
-    return slot;
-}
-
 void RenderSystem::Add(Camera& c) {
     AddTo(cameras_, c);
 }
@@ -130,9 +119,15 @@ void RenderSystem::Remove(Camera& c) {
 
 void RenderSystem::Add(SpriteRenderer& s) {
     if (s.renderSlot_ < slots_.size() && slots_[s.renderSlot_].renderer == &s) return;
-    const uint32_t slot = TakeSlot(slots_, free_);
-    slots_[slot] = {&s, &s.sceneObject(), WatchPlacement(s.transform()), s.sortKey(),
-                    s.sequence() << 32};
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[slot] = {&s, &s.transform(), &s.sceneObject(), s.sortKey(), s.sequence() << 32};
     s.renderSlot_ = slot;
     added_.push_back(slot);
     drawablesStale_ = true;
@@ -142,7 +137,6 @@ void RenderSystem::Remove(SpriteRenderer& s) {
     if (s.renderSlot_ >= slots_.size() || slots_[s.renderSlot_].renderer != &s) return;
     // The slot stays listed until the next read drops it, so it is not handed out before then.
     slots_[s.renderSlot_].renderer = nullptr;
-    UnwatchPlacement(slots_[s.renderSlot_].watch);
     dead_.push_back(s.renderSlot_);
     s.renderSlot_ = kNoSlot;
     drawablesStale_ = true;
@@ -151,61 +145,18 @@ void RenderSystem::Remove(SpriteRenderer& s) {
 void RenderSystem::Add(Light2D& l) {
     if (l.renderSlot_ < lights_.size() && lights_[l.renderSlot_].light == &l) return;
     l.renderSlot_ = static_cast<uint32_t>(lights_.size());
-    lights_.push_back({&l, WatchPlacement(l.transform())});
+    lights_.push_back({&l, &l.transform()});
     lightsStale_ = true;
 }
 
 void RenderSystem::Remove(Light2D& l) {
     const uint32_t slot = l.renderSlot_;
     if (slot >= lights_.size() || lights_[slot].light != &l) return;
-    UnwatchPlacement(lights_[slot].watch);
     lights_[slot] = lights_.back();
     lights_[slot].light->renderSlot_ = slot;
     lights_.pop_back();
     l.renderSlot_ = kNoSlot;
     lightsStale_ = true;
-}
-
-uint32_t RenderSystem::WatchPlacement(const Transform& t) {
-    if (t.watchedBy(&moved_)) {
-        ++watched_[t.watchId()].users;
-        return t.watchId();
-    }
-    const uint32_t watch = TakeSlot(watched_, freeWatched_);
-    // Each watched transform reports once per frame at most: room for all of them keeps a move
-    // from growing the log.
-    if (moved_.capacity() < watched_.capacity()) moved_.reserve(watched_.capacity());
-    watched_[watch] = {&t, 1, {}};
-    t.Watch(&moved_, watch);
-    return watch;
-}
-
-void RenderSystem::UnwatchPlacement(uint32_t watch) {
-    WatchedTransform& w = watched_[watch];
-    if (--w.users > 0) return;
-    w.transform->Unwatch();
-    // The id may still be in the log; an entry without a transform is passed over, one handed
-    // out again is only placed once more.
-    w.transform = nullptr;
-    freeWatched_.push_back(watch);
-}
-
-void RenderSystem::ReadMoves() {
-    const size_t count = moved_.size();
-    for (size_t i = 0; i < count; ++i) {
-        // The transforms lie all over the heap, and one that moved is placed through its parent
-        // (an enemy's body under the enemy): ask for both a few steps ahead.
-        if (i + kReadAhead < count)
-            if (const Transform* t = watched_[moved_[i + kReadAhead]].transform) t->PrefetchWorld();
-        if (i + kReadAhead / 2 < count)
-            if (const Transform* t = watched_[moved_[i + kReadAhead / 2]].transform)
-                if (const Transform* parent = t->parent()) parent->PrefetchWorld();
-        WatchedTransform& w = watched_[moved_[i]];
-        if (!w.transform) continue;
-        w.transform->TakeMoveReport();
-        Place(*w.transform, w.placement);
-    }
-    moved_.clear();
 }
 
 void RenderSystem::Add(TilemapRenderer& t) {
@@ -314,7 +265,6 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
 void RenderSystem::RefreshSprites() {
     drawablesStale_ = false;
     lightsStale_ = true;
-    ReadMoves();
     if (!dead_.empty()) {
         auto dead = [this](uint32_t slot) { return slots_[slot].renderer == nullptr; };
         order_.erase(std::remove_if(order_.begin(), order_.end(), dead), order_.end());
@@ -342,18 +292,25 @@ void RenderSystem::RefreshSprites() {
     ReadSprites();
 }
 
-void RenderSystem::Place(const Transform& t, Placement& placement) {
+const RenderSystem::Placement& RenderSystem::Place(const Transform& t, Placement& cached,
+                                                   bool withScale) {
+    if (cached.known && cached.version == t.worldVersion()) return cached;
     const glm::mat4& m = t.localToWorldMatrix();
-    placement.x = m[3][0];
-    placement.y = m[3][1];
-    // Without rotation (most objects) the scale is the matrix diagonal, which is what the
-    // general path yields for them, without undoing a rotation.
-    const Quat rotationQ = t.rotation();
-    const bool unrotated = IsIdentity(rotationQ);
-    const Vec3 scale = unrotated ? Vec3{m[0][0], m[1][1], m[2][2]} : t.lossyScale();
-    placement.scaleX = scale.x;
-    placement.scaleY = scale.y;
-    placement.rotation = unrotated ? 0 : RotationZ(rotationQ);
+    cached.x = m[3][0];
+    cached.y = m[3][1];
+    if (withScale) {
+        // Without rotation (most objects) the scale is the matrix diagonal, which is what the
+        // general path yields for them, without undoing a rotation.
+        const Quat rotationQ = t.rotation();
+        const bool unrotated = IsIdentity(rotationQ);
+        const Vec3 scale = unrotated ? Vec3{m[0][0], m[1][1], m[2][2]} : t.lossyScale();
+        cached.scaleX = scale.x;
+        cached.scaleY = scale.y;
+        cached.rotation = unrotated ? 0 : RotationZ(rotationQ);
+    }
+    cached.version = t.worldVersion();
+    cached.known = true;
+    return cached;
 }
 
 bool RenderSystem::ReadSprites() {
@@ -377,8 +334,14 @@ bool RenderSystem::ReadSprites() {
             const SpriteSlot& ahead = slots_[order_[i + kReadAhead]];
             const SpriteRenderer& r = *ahead.renderer;
             Prefetch(&r.sprite, &r.sortKey_ + 1);
-            ahead.object->transform().PrefetchObjectLayer();
-            Prefetch(&watched_[ahead.watch]);
+            ahead.transform->PrefetchWorld();
+            ahead.transform->PrefetchObjectLayer();
+        }
+        // A sprite that moved is placed through its parent (an enemy's body under the enemy):
+        // that one is asked for once the transform naming it has come in.
+        if (i + kReadAhead / 2 < count) {
+            const Transform* parent = slots_[order_[i + kReadAhead / 2]].transform->parent();
+            if (parent) parent->PrefetchWorld();
         }
         SpriteSlot& slot = slots_[order_[i]];
         SpriteRenderer& s = *slot.renderer;
@@ -389,7 +352,7 @@ bool RenderSystem::ReadSprites() {
         }
         const Sprite* sprite = s.sprite.get();
         if (!sprite || !sprite->texture || s.color.a <= 0) continue;
-        const Placement& at = watched_[slot.watch].placement;
+        const Placement& at = Place(*slot.transform, slot.placement, true);
         const Vec2 size = sprite->worldSize() * Vec2{std::fabs(at.scaleX), std::fabs(at.scaleY)};
         Drawable& d = drawables_[n];
         CullBox& box = cullBoxes_[n];
@@ -625,7 +588,6 @@ void RenderSystem::DropUnusedLightMaps() {
 
 void RenderSystem::ReadLights() {
     lightsStale_ = false;
-    ReadMoves();
     ambient_ = Color::Black();
     frameLights_.clear();
     const size_t count = lights_.size();
@@ -633,7 +595,7 @@ void RenderSystem::ReadLights() {
         if (i + kReadAhead < count) {
             const LightSlot& ahead = lights_[i + kReadAhead];
             Prefetch(&ahead.light->lightType, &ahead.light->intensity + 1);
-            Prefetch(&watched_[ahead.watch]);
+            ahead.transform->PrefetchWorld();
         }
         LightSlot& slot = lights_[i];
         const Light2D* l = slot.light;
@@ -645,7 +607,7 @@ void RenderSystem::ReadLights() {
             continue;
         }
         if (l->size <= 0) continue;
-        const Placement& at = watched_[slot.watch].placement;
+        const Placement& at = Place(*slot.transform, slot.placement, false);
         FrameLight& f = frameLights_.emplace_back();
         f.x = at.x;
         f.y = at.y;

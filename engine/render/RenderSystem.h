@@ -79,24 +79,20 @@ private:
         float minX = 0, minY = 0, maxX = 0, maxY = 0;     // world rectangle in view
     };
     // Where a transform was in the world when last read: its position, the scale along its
-    // axes and its turn about z in degrees.
+    // axes and its turn about z in degrees, kept while the transform's world version stands.
     struct Placement {
+        uint32_t version = 0;
+        bool known = false;
         float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
-    };
-    // A transform the sprites and lights on it are placed by, read again only after it
-    // reported a change into moved_; `users` counts the registered sprites and lights on it.
-    struct WatchedTransform {
-        const Transform* transform = nullptr;  // null once no one uses it
-        uint32_t users = 0;
-        Placement placement;
     };
     // A registered sprite renderer; `key` is its sort key as last read, `seq` its creation.
     struct SpriteSlot {
         SpriteRenderer* renderer = nullptr;  // null once removed
+        const Transform* transform = nullptr;
         const SceneObject* object = nullptr;
-        uint32_t watch = 0;
         uint64_t key = 0;
         uint64_t seq = 0;
+        Placement placement;
     };
     // What a camera culls a sprite by: its world rectangle and its object's layer bit. Kept
     // apart from the rest, so a camera that shows a part of the crowd reads little of it.
@@ -119,7 +115,8 @@ private:
     };
     struct LightSlot {
         Light2D* light = nullptr;
-        uint32_t watch = 0;
+        const Transform* transform = nullptr;
+        Placement placement;
     };
     // A point light as this frame draws it: centre and radius in world units.
     struct FrameLight {
@@ -131,13 +128,8 @@ private:
 
     void DrawBase(Camera& camera);
     void DrawCamera(Camera& camera, TextureId target, bool base);
-    // Where `t` stands in the world now.
-    static void Place(const Transform& t, Placement& placement);
-    // The watch entry of `t` for one more user, and its release.
-    uint32_t WatchPlacement(const Transform& t);
-    void UnwatchPlacement(uint32_t watch);
-    // Places again the transforms that reported a change since the last call.
-    void ReadMoves();
+    // The placement of `t`, read again only when it moved since `cached` was filled.
+    static const Placement& Place(const Transform& t, Placement& cached, bool withScale);
     // Reads every registered sprite into drawables_, in drawing order.
     void RefreshSprites();
     // One pass over order_ into drawables_; false when a sort key changed since the last read.
@@ -157,18 +149,11 @@ private:
     static void AddTo(std::vector<T*>& list, T& item);
     template <class T>
     static void RemoveFrom(std::vector<T*>& list, T& item);
-    // A free place of `list` (from `free`, or a new one at its end).
-    template <class T>
-    static uint32_t TakeSlot(std::vector<T>& list, std::vector<uint32_t>& free);
 
     Scene& scene_;
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
     std::vector<SpriteSlot> slots_;
-    std::vector<WatchedTransform> watched_;
-    std::vector<uint32_t> freeWatched_;
-    // The log the watched transforms report their changes to (watch ids, read by ReadMoves).
-    std::vector<uint32_t> moved_;
     // Slots in drawing order (sort key, then creation); added_ are not placed yet, dead_ are
     // removed but still listed, free_ may be handed out again.
     std::vector<uint32_t> order_;
