@@ -237,10 +237,11 @@ struct Crowd {
     }
     // Every mover takes a small step, as the crowd does each frame; the world matrices are
     // brought up to date after it, as the game's physics and logic do before the render.
-    void Step() {
+    void Step(size_t every = 1) {
         ++frame;
         const float d = (frame % 2 ? 0.01f : -0.01f);
-        for (Transform* t : movers) {
+        for (size_t i = 0; i < movers.size(); i += every) {
+            Transform* t = movers[i];
             const Vec3 p = t->localPosition();
             t->SetLocalPosition({p.x + d, p.y, p.z});
             for (Transform* child : t->children()) child->localToWorldMatrix();
@@ -252,7 +253,8 @@ struct Crowd {
     int frame = 0;
 };
 
-void BM_RenderCrowdNull(benchmark::State& state) {
+// Frames of the crowd into the null renderer, one root in `every` moving before each.
+void RenderCrowd(benchmark::State& state, size_t every) {
     Crowd crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)),
                 static_cast<int>(state.range(0) * 2 / 5));
     NullRenderer renderer(1280, 720);
@@ -260,13 +262,27 @@ void BM_RenderCrowdNull(benchmark::State& state) {
     system.SetRenderer(&renderer);
     for (auto _ : state) {
         state.PauseTiming();
-        crowd.Step();
+        crowd.Step(every);
         state.ResumeTiming();
         crowd.scene.RunRender();
     }
     Report(state, system, renderer);
 }
+
+void BM_RenderCrowdNull(benchmark::State& state) {
+    RenderCrowd(state, 1);
+}
 BENCHMARK(BM_RenderCrowdNull)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same crowd when one root in `range(1)` moves each frame (a room that has calmed down):
+// the frame should cost less than when everything moves.
+void BM_RenderCrowdPartlyMovingNull(benchmark::State& state) {
+    RenderCrowd(state, static_cast<size_t>(state.range(1)));
+}
+BENCHMARK(BM_RenderCrowdPartlyMovingNull)
+    ->ArgNames({"enemies", "oneMovingIn"})
+    ->Args({5000, 10})
+    ->Unit(benchmark::kMillisecond);
 
 // The game's crowd lives under one scene parent (placed off the origin and scaled, so its
 // inverse is not trivial): every member is set to a world position and then read back, each

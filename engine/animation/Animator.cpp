@@ -175,21 +175,28 @@ void Animator::PrefetchNeighbours() const {
     if (shownSlot_) Prefetch(shownSlot_);
 }
 
-bool Animator::FrameStays() {
+const Animator::Frames& Animator::PickFrames() {
+    return clip_->FramesFor({directionX_, directionY_}, directionSet_, pick_, pass_);
+}
+
+bool Animator::FrameStays(const Frames*& frames) {
     if (!shownOn_ || !(time_ < showUntil_) || sprite_.get() != shownOn_ ||
         shownOn_->sprite.get() != shownSprite_)
         return false;
-    return &clip_->FramesFor({directionX_, directionY_}, directionSet_) == shownFrames_;
+    frames = &PickFrames();
+    return frames == shownFrames_;
 }
 
 void Animator::ShowFrame(double clipLength) {
     // A handler may have taken the controller away.
     if (!clip_) return;
-    if (FrameStays()) return;
+    const Frames* picked = nullptr;
+    if (FrameStays(picked)) return;
     if (!sprite_) sprite_ = GetComponent<SpriteRenderer>();
     SpriteRenderer* renderer = sprite_.get();
     if (!renderer) return;
-    const auto& frames = clip_->FramesFor({directionX_, directionY_}, directionSet_);
+    // The pick made while checking is the one made again here: the facing is the same.
+    const Frames& frames = picked ? *picked : PickFrames();
     if (frames.empty()) return;
     const float at = ClipTimeAt(clipLength);
     const size_t last = frames.size() - 1;
@@ -316,6 +323,9 @@ void AnimatorSystem::Compact() {
 
 void AnimatorSystem::OnAnimate() {
     const float dt = Time::deltaTime();
+    // Numbers this walk, so the clips' facings are checked once in it instead of per animator.
+    static uint64_t lastPass = 0;
+    const uint64_t pass = ++lastPass;
     // Handlers may enable or disable animators; walk a copy.
     scratch_.clear();
     for (const Slot& s : slots_)
@@ -329,7 +339,15 @@ void AnimatorSystem::OnAnimate() {
         if (i + kFetchAhead / 2 < count) scratch_[i + kFetchAhead / 2]->PrefetchNeighbours();
         Animator* a = scratch_[i];
         if (!a->isActiveAndEnabled()) continue;
-        Guard("Animator", [&] { a->Advance(dt); });
+        Guard("Animator", [&] {
+            // Set back to 0 on the way out, also when a handler throws.
+            struct InPass {
+                Animator& a;
+                ~InPass() { a.pass_ = 0; }
+            } inPass{*a};
+            a->pass_ = pass;
+            a->Advance(dt);
+        });
     }
 }
 

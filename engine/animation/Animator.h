@@ -91,8 +91,12 @@ private:
     void ShowFrame();
     // With the current clip's length, worked out once per advance.
     void ShowFrame(double clipLength);
-    // Whether the frame on show stays the frame due at the current time.
-    bool FrameStays();
+    using Frames = std::vector<std::shared_ptr<Sprite>>;
+    // The frames of the current clip for the facing.
+    const Frames& PickFrames();
+    // Whether the frame on show stays the frame due at the current time; `frames` is set when
+    // the pick was made on the way.
+    bool FrameStays(const Frames*& frames);
     // Asks the memory for the fields an advance reads.
     void PrefetchOwn() const;
     // Asks the memory for what the next advance reads of this animator's neighbours (its
@@ -114,6 +118,10 @@ private:
     // The "Horizontal" and "Vertical" values, kept beside the clip state so that picking the
     // frame set needs no parameter lookup.
     float directionX_ = 0, directionY_ = 0;
+    // The frame set picked for the facing, and the animate stage's walk this advance is part
+    // of (0 outside it).
+    AnimationClip::FramePick pick_;
+    uint64_t pass_ = 0;
     // What was last put on the renderer, and the clip time up to which the same frame stays:
     // advances before it show nothing new unless the frame set or the renderer changed.
     double showUntil_ = 0;

@@ -75,9 +75,58 @@ const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direct
             }
         }
     }
+    return FramesOfSet(lastSet);
+}
+
+const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesOfSet(int& lastSet) const {
     if (lastSet < 0 || lastSet >= static_cast<int>(directions.size())) lastSet = 0;
     const auto& set = directions[static_cast<size_t>(lastSet)].sprites;
     return set.empty() ? sprites : set;
+}
+
+uint64_t AnimationClip::Layout(uint64_t pass) const {
+    // Numbers shared by every clip, so a clip made where another was never matches its picks.
+    static uint64_t nextLayout = 0;
+    if (pass != 0 && pass == checkedIn_ && layout_ != 0) return layout_;
+    checkedIn_ = pass;
+    bool same = layout_ != 0 && checkedFacings_.size() == directions.size();
+    for (size_t i = 0; same && i < directions.size(); ++i)
+        same = checkedFacings_[i] == directions[i].direction;
+    if (same) return layout_;
+    checkedFacings_.clear();
+    for (const DirectionalFrames& d : directions) checkedFacings_.push_back(d.direction);
+    layout_ = ++nextLayout;
+    return layout_;
+}
+
+const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direction, int& lastSet,
+                                                                     FramePick& pick,
+                                                                     uint64_t pass) const {
+    if (directions.empty()) return sprites;
+    const float len = glm::length(direction);
+    if (len > 1e-5f) {
+        const Vec2 d = direction / len;
+        const uint64_t layout = Layout(pass);
+        const Vec2 turn = d - pick.unit;
+        if (pick.layout != layout || !(glm::dot(turn, turn) < pick.roomSquared)) {
+            float best = -2, second = -2;
+            for (size_t i = 0; i < directions.size(); ++i) {
+                const float dot = directions[i].DotWith(d);
+                if (dot > best) {
+                    second = best;
+                    best = dot;
+                    lastSet = static_cast<int>(i);
+                } else if (dot > second) {
+                    second = dot;
+                }
+            }
+            // Each dot moves by at most the turn of the unit facing; half the lead, less the
+            // rounding of the dots, is how far the facing may turn before another set could win.
+            const float room = (best - second) * 0.5f - 1e-5f;
+            pick = {layout, d, room > 0 ? room * room : -1.0f};
+        }
+    }
+    return FramesOfSet(lastSet);
 }
 
 float DirectionalFrames::DotWith(Vec2 unitDirection) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,28 @@ struct AnimationClip {
     // direction or a clip without sets); `lastSet` keeps the set chosen before.
     const std::vector<std::shared_ptr<Sprite>>& FramesFor(Vec2 direction, int& lastSet) const;
 
+    // A set picked for a facing, kept while the facing turns by less than the margin it won
+    // by (then no other set can win), so a crowd turning a little each frame picks in O(1).
+    struct FramePick {
+        uint64_t layout = 0;  // of the clip it was made on; 0 for none
+        Vec2 unit{0, 0};
+        float roomSquared = -1;  // below 0: pick again
+    };
+    // The same frames as FramesFor. `pass` numbers a walk over many animators: the sets'
+    // facings are checked for changes once per pass (0: every call).
+    const std::vector<std::shared_ptr<Sprite>>& FramesFor(Vec2 direction, int& lastSet,
+                                                          FramePick& pick, uint64_t pass) const;
+
     static void Reflect(Fields<AnimationClip>& f);
+
+private:
+    // A number that changes whenever the sets' facings do, checked once per pass; numbers are
+    // never shared by clips of different facings.
+    uint64_t Layout(uint64_t pass) const;
+    const std::vector<std::shared_ptr<Sprite>>& FramesOfSet(int& lastSet) const;
+    mutable std::vector<Vec2> checkedFacings_;
+    mutable uint64_t layout_ = 0;
+    mutable uint64_t checkedIn_ = 0;
 };
 
 // The parameters and clips (one state per clip, named after it) of animators. Loaded from

@@ -134,8 +134,17 @@ void Transform::PrefetchObjectLayer() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-    if (!parent_) return SetLocalPosition(p);
-    SetLocalPosition(parent_->InverseTransformPoint(p));
+    // A crowd moves under a parent that stands still: its inverse is at hand, and the move is
+    // one product and a few stores.
+    if (parent_) {
+        const Transform& up = *parent_;
+        const glm::mat4& inverse =
+            up.dirty_ == kClean && up.inverseValid_ ? up.inverse_ : up.inverseWorld();
+        localPosition_ = Vec3(inverse * glm::vec4(p, 1.0f));
+    } else {
+        localPosition_ = p;
+    }
+    MarkWorldDirty(kDirtyTranslation);
 }
 
 void Transform::SetRotation(const Quat& q) {

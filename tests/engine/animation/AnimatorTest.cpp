@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorSystem.h"
+#include "engine/core/Time.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/SceneTest.h"
@@ -434,4 +437,81 @@ TEST_F(AnimatorTest, AnimatorsStepInCreationOrderThroughPoolingAndHandlers) {
     animators[0]->sceneObject().GetComponent<StepMarker>()->onStep = nullptr;
     animators[2]->SetEnabled(true);
     EXPECT_EQ(frame(), (Names{"a", "c", "d", "e"}));
+}
+
+// A crowd turning a little each frame keeps its frame set without comparing every set; the set
+// it keeps must be the one a full comparison picks, at every step of a slow turn (across each
+// boundary between two sets), after a jump, for zero and odd facings, for unevenly spread
+// sets, and once the sets' facings change between two walks.
+TEST(AnimationClipTest, AKeptFrameSetIsTheOneAFullPickMakes) {
+    auto clipOf = [](const std::vector<Vec2>& facings) {
+        AnimationClip clip;
+        clip.name = "Walk";
+        for (Vec2 f : facings) {
+            DirectionalFrames set;
+            set.direction = f;
+            set.frames = {"f"};
+            set.sprites = {std::make_shared<Sprite>()};
+            clip.directions.push_back(set);
+        }
+        return clip;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Vec2> facings;
+    };
+    const Case cases[] = {
+        {"eight even sets", {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}},
+        {"uneven sets, a zero one and a twin",
+         {{0, -1}, {1, 0.2f}, {0, 0}, {0.3f, 1}, {-1, 0.1f}, {1, 0.2f}}},
+        {"one set", {{1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimationClip clip = clipOf(c.facings);
+        AnimationClip::FramePick pick;
+        int kept = 0, full = 0;
+        uint64_t pass = 1;
+        auto check = [&](Vec2 facing) {
+            const auto* a = &clip.FramesFor(facing, kept, pick, ++pass);
+            const auto* b = &clip.FramesFor(facing, full);
+            ASSERT_EQ(kept, full) << facing.x << ", " << facing.y;
+            ASSERT_EQ(a, b);
+        };
+        // A slow turn round, with steps far finer than the sets' spacing.
+        for (int step = 0; step <= 20000; ++step) {
+            const double angle = step * 6.283185307179586 / 20000;
+            check({static_cast<float>(std::cos(angle)) * 3, static_cast<float>(std::sin(angle))});
+        }
+        for (Vec2 facing : {Vec2{0, 0}, Vec2{1e-7f, 0}, Vec2{-5, 0.001f}, Vec2{0.7f, -0.7f},
+                            Vec2{std::nanf(""), 1}, Vec2{0, -1}})
+            check(facing);
+        // The sets turned: a facing kept from before must be picked again.
+        check({1, 0.05f});
+        for (DirectionalFrames& set : clip.directions)
+            set.direction = {-set.direction.y, set.direction.x};
+        check({1, 0.05f});
+        check({1, 0.06f});
+    }
+}
+
+// Within one walk of the animate stage the sets' facings are read once; a change made between
+// two walks, or before a direct advance, is seen.
+TEST_F(AnimatorTest, AFrameSetTurnedBetweenWalksIsPickedAgain) {
+    auto controller = Controller(kClips);
+    Animator* a = Make(controller);
+    a->Play("Walk");
+    a->SetFloat("Horizontal", 1);
+    a->SetFloat("Vertical", 0.3f);
+    auto& system = scene->GetSystem<AnimatorSystem>();
+    Time::BeginFrame(0.01f);
+    system.OnAnimate();
+    ASSERT_EQ(sprite->sprite->path, "sprites/Hero#1");
+    auto& walk = controller->animationClips[3];
+    walk.directions[2].direction = {1, 0.4f};
+    system.OnAnimate();
+    EXPECT_EQ(sprite->sprite->path, "sprites/Hero#2");
+    walk.directions[2].direction = {0, 1};
+    a->Advance(0.01f);
+    EXPECT_EQ(sprite->sprite->path, "sprites/Hero#1");
 }

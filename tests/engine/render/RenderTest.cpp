@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "heap/AllocationCounter.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/render/Camera.h"
@@ -23,6 +22,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tilemap/Tilemap.h"
+#include "heap/AllocationCounter.h"
 #include "support/SceneTest.h"
 
 using namespace engine;
@@ -48,15 +48,17 @@ std::shared_ptr<Sprite> SolidSprite(int w, int h, Color c) {
 }
 
 bool Near(const Color& a, const Color& b, float tolerance = 0.02f) {
-    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+           std::fabs(a.b - b.b) <= tolerance;
 }
 
-::testing::AssertionResult PixelIs(const Image& img, int x, int y, Color expected, float tolerance = 0.02f) {
+::testing::AssertionResult PixelIs(const Image& img, int x, int y, Color expected,
+                                   float tolerance = 0.02f) {
     const Color c = img.At(x, y);
     if (Near(c, expected, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", " << c.b
-                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", " << c.b
+           << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 const Color kBlue{0, 0, 1, 1};
@@ -78,7 +80,8 @@ protected:
 
     RenderSystem& system() { return scene->GetSystem<RenderSystem>(); }
 
-    SpriteRenderer* AddSprite(Vec3 at, std::shared_ptr<Sprite> sprite, int order = 0, int layer = 0) {
+    SpriteRenderer* AddSprite(Vec3 at, std::shared_ptr<Sprite> sprite, int order = 0,
+                              int layer = 0) {
         SceneObject* o = scene->CreateObject("Sprite");
         o->SetLayer(layer);
         o->transform().SetPosition(at);
@@ -249,8 +252,8 @@ TEST_F(RenderTest, RenderTextureIsShownElsewhere) {
         r.Draw(q);
     });
     const Image img = Render();
-    EXPECT_TRUE(PixelIs(img, 32, 32, kGreen));  // the sprite in the middle of the picture
-    EXPECT_TRUE(PixelIs(img, 4, 4, kBlue));     // the mini camera's background
+    EXPECT_TRUE(PixelIs(img, 32, 32, kGreen));            // the sprite in the middle of the picture
+    EXPECT_TRUE(PixelIs(img, 4, 4, kBlue));               // the mini camera's background
     EXPECT_TRUE(PixelIs(img, 100, 100, Color::Black()));  // the main camera sees nothing
 }
 
@@ -264,10 +267,10 @@ TEST_F(RenderTest, OutsideEveryLightIsDarkInsideIsLit) {
     Light2D* light = lamp->AddComponent<Light2D>();
     light->size = 0.3f;
     img = Render();
-    EXPECT_TRUE(PixelIs(img, 150, 50, Color::White(), 0.05f));  // the light's centre
-    EXPECT_GT(img.At(150 + 15, 50).r, 0.3f);                       // half way out, still lit
+    EXPECT_TRUE(PixelIs(img, 150, 50, Color::White(), 0.05f));       // the light's centre
+    EXPECT_GT(img.At(150 + 15, 50).r, 0.3f);                         // half way out, still lit
     EXPECT_TRUE(PixelIs(img, 150 + 31, 50, Color::Black(), 0.03f));  // just past its radius
-    EXPECT_TRUE(PixelIs(img, 50, 150, Color::Black()));            // far away
+    EXPECT_TRUE(PixelIs(img, 50, 150, Color::Black()));              // far away
 
     light->color = Color::Red();
     img = Render();
@@ -296,9 +299,14 @@ TEST_F(RenderTest, CameraConversionsAtTheViewportEdges) {
     };
     // Aspect 2: the view spans x 3 +- 2 and y -2 +- 1.
     const Case cases[] = {
-        {{1, -3, 0}, {0, 0, 10}},       {{5, -1, 0}, {1, 1, 10}},    {{3, -2, 0}, {0.5f, 0.5f, 10}},
-        {{1, -1, 0}, {0, 1, 10}},       {{5, -3, 0}, {1, 0, 10}},    {{3, -1, 0}, {0.5f, 1, 10}},
-        {{3, -0.98f, 0}, {0.5f, 1.01f, 10}}, {{0, -2, 5}, {-0.25f, 0.5f, 15}},
+        {{1, -3, 0}, {0, 0, 10}},
+        {{5, -1, 0}, {1, 1, 10}},
+        {{3, -2, 0}, {0.5f, 0.5f, 10}},
+        {{1, -1, 0}, {0, 1, 10}},
+        {{5, -3, 0}, {1, 0, 10}},
+        {{3, -1, 0}, {0.5f, 1, 10}},
+        {{3, -0.98f, 0}, {0.5f, 1.01f, 10}},
+        {{0, -2, 5}, {-0.25f, 0.5f, 15}},
     };
     for (const Case& c : cases) {
         const Vec3 v = camera->WorldToViewportPoint(c.world);
@@ -374,7 +382,8 @@ TEST(SpriteAssets, PngSheetCellsAndErrors) {
     Image sheet = Solid(32, 16, Color::Red());
     std::filesystem::create_directories(assets.root() + "/resources/sprites");
     ASSERT_TRUE(ImageFile::SavePng(assets.root() + "/resources/sprites/Sheet.png", sheet));
-    assets.Write("sprites/Sheet.sprite.json", R"({"cell": [16, 16], "pivot": [0.5, 0], "pixelsPerUnit": 16})");
+    assets.Write("sprites/Sheet.sprite.json",
+                 R"({"cell": [16, 16], "pivot": [0.5, 0], "pixelsPerUnit": 16})");
     Sprite::ClearCache();
 
     ReadContext ctx;
@@ -401,10 +410,12 @@ TEST(SpriteAssets, PngSheetCellsAndErrors) {
         EXPECT_FALSE(c.ok()) << path;
     }
     // A template field of sprite type loads by path; a bad path fails the template.
-    assets.Write("Things/Lamp.object.json",
-                 R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Sheet#0"}]})");
-    assets.Write("Things/Broken.object.json",
-                 R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Nope"}]})");
+    assets.Write(
+        "Things/Lamp.object.json",
+        R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Sheet#0"}]})");
+    assets.Write(
+        "Things/Broken.object.json",
+        R"({"name": "Lamp", "components": [{"type": "SpriteRenderer", "sprite": "sprites/Nope"}]})");
     EXPECT_TRUE(Resources::LoadTemplate("Things/Lamp"));
     EXPECT_FALSE(Resources::LoadTemplate("Things/Broken"));
     Sprite::ClearCache();
@@ -1056,3 +1067,130 @@ TEST_F(RenderTest, ALightFollowsItsHolderBetweenFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records where each sprite and light quad is drawn: its centre in target pixels, keyed by the
+// sprite's red tint (the tests give each renderer its id) or -1 for a light.
+class PlaceRecorder : public NullRenderer {
+public:
+    using NullRenderer::NullRenderer;
+    void DrawBatch(const Quad* quads, size_t count, BlendMode blend) override {
+        for (size_t i = 0; i < count; ++i) {
+            const Quad& q = quads[i];
+            const Vec2 centre{q.dest.x + q.dest.w / 2, q.dest.y + q.dest.h / 2};
+            if (blend == BlendMode::Blend) drawn.push_back({static_cast<int>(q.tint.r), centre});
+            if (blend == BlendMode::Add) drawn.push_back({-1, centre});
+        }
+        NullRenderer::DrawBatch(quads, count, blend);
+    }
+    std::vector<std::pair<int, Vec2>> drawn;
+};
+
+}  // namespace
+
+// Sprites and lights are placed again only after their transform reports a change; whatever
+// shares a transform, comes back or takes the place a removed one left must still be drawn
+// where its own transform stands.
+TEST_F(RenderTest, SpritesAndLightsAreDrawnWhereTheirOwnTransformStands) {
+    PlaceRecorder recorder(200, 200);
+    system().SetRenderer(&recorder);
+    const auto look = SolidSprite(20, 20, Color::White());
+    // One world unit is 100 pixels and world (0, 0) is pixel (100, 100); y grows downwards.
+    auto pixel = [](float x, float y) { return Vec2{(x + 1) * 100, (1 - y) * 100}; };
+    struct World {
+        SceneObject* lamp = nullptr;  // a sprite (id 1) and a light on one object
+        SpriteRenderer* lampSprite = nullptr;
+        Light2D* light = nullptr;
+        SceneObject* other = nullptr;  // a sprite (id 2) under a parent
+        SpriteRenderer* otherSprite = nullptr;
+        SceneObject* parent = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        std::vector<std::pair<int, Vec2>> expected;  // in drawing order, lights last
+    };
+    const Case cases[] = {
+        {"the sprite off, the shared transform moved",
+         [](World& w) {
+             w.lampSprite->SetEnabled(false);
+             w.lamp->transform().SetPosition({0.5f, 0, 0});
+         },
+         {{2, pixel(0.5f, 0.5f)}, {-1, pixel(0.5f, 0)}}},
+        {"the light off, the shared transform moved",
+         [](World& w) {
+             w.light->SetEnabled(false);
+             w.lamp->transform().SetPosition({0.5f, 0, 0});
+         },
+         {{1, pixel(0.5f, 0)}, {2, pixel(0.5f, 0.5f)}}},
+        {"moved while off, then on again",
+         [](World& w) {
+             w.lampSprite->SetEnabled(false);
+             w.light->SetEnabled(false);
+             w.lamp->transform().SetPosition({0, -0.5f, 0});
+             w.lampSprite->SetEnabled(true);
+             w.light->SetEnabled(true);
+         },
+         {{1, pixel(0, -0.5f)}, {2, pixel(0.5f, 0.5f)}, {-1, pixel(0, -0.5f)}}},
+        {"a moved sprite destroyed and its place taken by a new one elsewhere",
+         [this, &look](World& w) {
+             w.lamp->transform().SetPosition({0.5f, 0, 0});
+             Component::Destroy(w.lampSprite);
+             Component::Destroy(w.light);
+             scene->FlushDestroys();
+             SceneObject* late = scene->CreateObject("Late");
+             late->SetTag("Late");
+             late->transform().SetPosition({-0.5f, -0.5f, 0});
+             auto* r = late->AddComponent<SpriteRenderer>();
+             r->sprite = look;
+             r->color.r = 3;
+             r->sortingOrder = 2;
+         },
+         {{2, pixel(0.5f, 0.5f)}, {3, pixel(-0.5f, -0.5f)}}},
+        {"the parent moved after the sprites were read",
+         [this](World& w) {
+             const uint64_t overlay = system().AddOverlay([&w](Renderer&) {
+                 w.parent->transform().SetPosition({-0.5f, 0, 0});
+             });
+             scene->RunRender();
+             system().RemoveOverlay(overlay);
+         },
+         {{1, pixel(0, 0)}, {2, pixel(0, 0.5f)}, {-1, pixel(0, 0)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.lamp = scene->CreateObject("Lamp");
+        w.lampSprite = w.lamp->AddComponent<SpriteRenderer>();
+        w.lampSprite->sprite = look;
+        w.lampSprite->color.r = 1;
+        w.light = w.lamp->AddComponent<Light2D>();
+        w.light->size = 0.2f;
+        w.parent = scene->CreateObject("Parent");
+        w.parent->transform().SetPosition({-1, 0, 0});
+        w.other = scene->CreateObject("Other", &w.parent->transform());
+        w.other->transform().SetLocalPosition({0.5f, 0.5f, 0});
+        w.otherSprite = w.other->AddComponent<SpriteRenderer>();
+        w.otherSprite->sprite = look;
+        w.otherSprite->color.r = 2;
+        w.otherSprite->sortingOrder = 1;
+        scene->RunRender();
+        w.parent->transform().SetPosition({0, 0, 0});
+        c.change(w);
+        recorder.drawn.clear();
+        scene->RunRender();
+        // Orders keep the drawing order fixed: the lamp's sprite, then the other, then a late
+        // one; the light quads come after every sprite.
+        ASSERT_EQ(recorder.drawn.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(recorder.drawn[i].first, c.expected[i].first) << i;
+            EXPECT_NEAR(recorder.drawn[i].second.x, c.expected[i].second.x, 0.01f) << i;
+            EXPECT_NEAR(recorder.drawn[i].second.y, c.expected[i].second.y, 0.01f) << i;
+        }
+        for (SceneObject* o : {w.lamp, w.parent}) SceneObject::Destroy(o);
+        for (SceneObject* o : scene->FindAllWithTag("Late")) SceneObject::Destroy(o);
+        scene->FlushDestroys();
+    }
+    system().SetRenderer(renderer.get());
+}
