@@ -382,4 +382,26 @@ void BM_ReparentOutOfCrowdedParent(benchmark::State& state) {
 }
 BENCHMARK(BM_ReparentOutOfCrowdedParent)->Arg(2000)->Arg(8000);
 
+// A child anywhere in a crowded parent made its last sibling, as a pooled coin taken again under
+// its own node is; the parent's list starts exactly full, the case where closing its gaps at
+// every few arrivals would cost a pass over all its children each time.
+void BM_LastSiblingInCrowdedParent(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    engine::SceneObject* crowd = scene.CreateObject("coins");
+    const size_t n = static_cast<size_t>(state.range(0));
+    std::vector<engine::Transform*> coins;
+    for (size_t i = 0; i < n; ++i)
+        coins.push_back(&scene.CreateObject("coin", &crowd->transform())->transform());
+    size_t k = 0;
+    for (auto _ : state) {
+        coins[(k * 7919) % n]->SetAsLastSibling();
+        ++k;
+    }
+    benchmark::DoNotOptimize(crowd->transform().GetChild(0));
+    state.SetItemsProcessed(state.iterations());
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_LastSiblingInCrowdedParent)->Arg(2048)->Arg(8192);
+
 }  // namespace

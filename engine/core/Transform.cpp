@@ -191,13 +191,22 @@ Transform::ChildList& Transform::SiblingList() {
 }
 
 void Transform::ChildList::PushBack(Transform* t) {
-    // Gaps are closed before the list would grow (an allocation) or turn mostly empty.
-    if (holes_ > 0 && (items_.size() == items_.capacity() || holes_ * 2 > items_.size())) Compact();
+    // Gaps are closed before the list would turn mostly empty, or grow (an allocation) while a
+    // good share of it is gaps; a list nearly full of live children grows instead, so a parent
+    // whose children come and go is not compacted at every few arrivals.
+    if (holes_ > 0 && (holes_ * 2 > items_.size() ||
+                       (items_.size() == items_.capacity() && holes_ * 8 >= items_.size())))
+        Compact();
     t->siblingSlot_ = items_.size();
     items_.push_back(t);
 }
 
 void Transform::ChildList::Insert(size_t index, Transform* t) {
+    // To the end of the order (the last sibling) needs no closed gaps.
+    if (index >= size()) {
+        PushBack(t);
+        return;
+    }
     if (holes_ > 0) Compact();
     index = std::min(index, items_.size());
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), t);
