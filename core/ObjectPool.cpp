@@ -174,19 +174,13 @@ void ObjectPool::Reserve(const std::string& key, size_t count) {
         throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
     KeyList& list = ListOf(key);
     list.objects.reserve(count);
-    std::vector<engine::SceneObject*> made;
-    made.reserve(count - list.objects.size());
+    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
     while (list.objects.size() < count) {
         engine::SceneObject* go = prefab->Instantiate(nullptr);
         go->SetActive(false);
+        go->transform().SetParent(battle, false);
         Track(list, *go);
-        made.push_back(go);
     }
-    // The oldest is handed out first and a child leaves its parent's list found from the back,
-    // so the oldest goes last: taking each costs no search through the battle node's children.
-    engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        (*it)->transform().SetParent(battle, false);
 }
 
 engine::SceneObject* ObjectPool::FirstActiveOf(const std::string& key) const {
