@@ -7,6 +7,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine::ui {
@@ -14,6 +15,54 @@ namespace engine::ui {
 ENGINE_REGISTER_COMPONENT(Canvas, "Canvas");
 ENGINE_REGISTER_COMPONENT(CanvasScaler, "CanvasScaler");
 ENGINE_REGISTER_COMPONENT(CanvasGroup, "CanvasGroup");
+
+namespace detail {
+
+LabelTie::~LabelTie() {
+    if (canvas_) canvas_->DropLabel();
+}
+
+void LabelTie::Enabled(Component& part) const {
+    if (canvas_) return;
+    if (auto* ui = part.sceneObject().scene().FindSystem<UISystem>())
+        ui->PartEnabled(part.sceneObject());
+}
+
+}  // namespace detail
+
+Canvas::~Canvas() {
+    DropLabel();
+}
+
+void Canvas::TieLabel(const detail::CanvasLabel& parts) {
+    // A part tied to another canvas (moved here from its tree) unties that canvas first.
+    auto tie = [&](detail::LabelTie& t) {
+        if (t.canvas_ && t.canvas_ != this) t.canvas_->DropLabel();
+        t.canvas_ = this;
+    };
+    label_ = parts;
+    label_.state = detail::CanvasLabel::State::Label;
+    tie(label_.rect->labelTie_);
+    if (label_.scaler) tie(label_.scaler->labelTie_);
+    if (label_.group) tie(label_.group->labelTie_);
+    tie(label_.labelRect->labelTie_);
+    tie(label_.text->labelTie_);
+}
+
+void Canvas::DropLabel() {
+    detail::CanvasLabel& l = label_;
+    auto untie = [&](detail::LabelTie& t) {
+        if (t.canvas_ == this) t.canvas_ = nullptr;
+    };
+    if (l.state == detail::CanvasLabel::State::Label) {
+        untie(l.rect->labelTie_);
+        if (l.scaler) untie(l.scaler->labelTie_);
+        if (l.group) untie(l.group->labelTie_);
+        untie(l.labelRect->labelTie_);
+        untie(l.text->labelTie_);
+    }
+    l = {};
+}
 
 const Camera* Canvas::eventCamera() const {
     if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;

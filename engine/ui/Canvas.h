@@ -2,11 +2,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/LabelTie.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
 
+class Canvas;
+class CanvasGroup;
 class CanvasScaler;
+class Text;
 
 namespace detail {
 // What the UI system's last pass learnt of a registered canvas: the ancestors it found no
@@ -18,6 +22,25 @@ struct CanvasSeen {
     uint8_t chainLength = 0;
     const Transform* chain[kChain] = {};
 };
+
+// The parts of a canvas whose tree is a single label (a damage number): the canvas object holds
+// a rectangle, at most a scaler and a group and no graphic, and its one child, with no children
+// of its own, a rectangle and a text. Such a canvas is drawn from these without walking its
+// tree or asking its objects for their components; the UI system learns them at the canvas's
+// first pass and checks what could change unseen (children, parents, destroyed parts) each pass.
+struct CanvasLabel {
+    enum class State : uint8_t { Unknown, Label, General };
+    State state = State::Unknown;
+    RectTransform* rect = nullptr;
+    const CanvasScaler* scaler = nullptr;
+    CanvasGroup* group = nullptr;
+    Transform* transform = nullptr;
+    SceneObject* labelObject = nullptr;
+    Transform* labelTransform = nullptr;
+    RectTransform* labelRect = nullptr;
+    Text* text = nullptr;
+};
+
 }  // namespace detail
 
 ENGINE_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
@@ -43,6 +66,7 @@ public:
     // Screen size the last layout pass used, in pixels.
     Vec2 screenSize() const { return screenSize_; }
 
+    ~Canvas() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -54,6 +78,11 @@ public:
 
 private:
     friend class UISystem;
+    friend class detail::LabelTie;
+    // Learns the parts of a single-label tree (true), tying them to the canvas.
+    void TieLabel(const detail::CanvasLabel& parts);
+    // Forgets the label's parts, to be learnt again at the next pass.
+    void DropLabel();
     // FitToScreen with the canvas's scaler and rectangle found by the caller; returns the
     // rectangle (made when missing).
     RectTransform* Fit(const CanvasScaler* scaler, RectTransform* rt);
@@ -69,6 +98,7 @@ private:
     size_t slot_ = 0;
     bool inSystem_ = false;
     detail::CanvasSeen seen_;
+    detail::CanvasLabel label_;
 };
 
 }  // namespace engine::ui

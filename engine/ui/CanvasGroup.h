@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
+#include "engine/ui/LabelTie.h"
 
 namespace engine::ui {
 
@@ -14,7 +15,14 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
+    void OnEnable() override { labelTie_.Enabled(*this); }
+
     static void Reflect(Fields<CanvasGroup>& f);
+
+private:
+    friend class Canvas;
+    friend class UISystem;
+    detail::LabelTie labelTie_;
 };
 
 }  // namespace engine::ui

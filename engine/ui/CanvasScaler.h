@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
+#include "engine/ui/LabelTie.h"
 
 namespace engine::ui {
 
@@ -23,7 +24,15 @@ public:
     // The scale factor for a screen of this size in pixels; 1 for a degenerate size.
     float ScaleFactorFor(Vec2 screen) const;
 
+    void OnEnable() override { labelTie_.Enabled(*this); }
+
     static void Reflect(Fields<CanvasScaler>& f);
+
+private:
+    friend class Canvas;
+    friend class UISystem;
+    // Mutable: a label canvas keeps a read-only scaler.
+    mutable detail::LabelTie labelTie_;
 };
 
 }  // namespace engine::ui

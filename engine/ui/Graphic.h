@@ -5,6 +5,7 @@
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/LabelTie.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -68,7 +69,14 @@ public:
     // color x tint x group alpha.
     Color DrawColor(const UIDrawContext& ctx) const;
 
+    void OnEnable() override { labelTie_.Enabled(*this); }
+
     static void Reflect(Fields<Graphic>& f);
+
+private:
+    friend class Canvas;
+    friend class UISystem;
+    detail::LabelTie labelTie_;
 };
 
 }  // namespace engine::ui

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
+#include "engine/ui/LabelTie.h"
 
 namespace engine {
 class Camera;
@@ -17,7 +18,9 @@ struct Rect {
     Vec2 size() const { return {width, height}; }
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
     // Edges count as inside.
-    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
     static void Reflect(Fields<Rect>& f);
 };
@@ -49,10 +52,14 @@ public:
     void Layout(const Rect& parentRect);
     const Rect& parentRect() const { return parentRect_; }
 
+    void OnEnable() override { labelTie_.Enabled(*this); }
+
     static void Reflect(Fields<RectTransform>& f);
 
 private:
     friend class Canvas;
+    friend class UISystem;
+    detail::LabelTie labelTie_;
     Rect rect_;
     Rect parentRect_;
     Vec2 written_{0, 0};

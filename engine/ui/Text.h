@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Prefetch.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
@@ -56,6 +57,10 @@ public:
     Color GlyphColor(const PlacedGlyph& g) const;
     // Width and height the laid-out text takes, in local units (after Layout).
     Vec2 preferredSize() const { return extent_; }
+    // Asks for the laid-out glyphs a coming draw reads (a pass over thousands of labels).
+    void PrefetchGlyphs() const {
+        if (!glyphs_.empty()) Prefetch(glyphs_.data(), glyphs_.data() + glyphs_.size());
+    }
 
     static void Reflect(Fields<Text>& f);
 

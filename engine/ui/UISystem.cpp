@@ -1,6 +1,8 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Prefetch.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
 
 namespace engine::ui {
 
@@ -49,6 +52,14 @@ void PrefetchComponents(const SceneObject& o) {
     }
 }
 
+// The lines of a part that a pass reads (its fields follow the component's).
+void PrefetchPart(const void* part, int lines) {
+    const char* p = static_cast<const char*>(part);
+    for (int i = 0; i < lines; ++i) Prefetch(p + 64 * i);
+}
+
+using LabelState = detail::CanvasLabel::State;
+
 }  // namespace
 
 UISystem::UISystem(Scene& scene) : scene_(scene) {
@@ -80,12 +91,83 @@ void UISystem::Add(Canvas& canvas) {
     canvas.enableOrder_ = nextEnable_++;
     // Canvases enabled above it while it was away were not seen to nest it.
     canvas.seen_.rootEpoch = 0;
-    // Canvases below this one are nested now; a canvas elsewhere stays a root.
-    int budget = 64;
-    if (HoldsCanvasBelow(canvas.transform(), budget) && ++rootEpoch_ == 0) rootEpoch_ = 1;
+    // Canvases below this one are nested now; a canvas elsewhere stays a root. Below a label
+    // whose tree kept its shape none can be: a canvas enabled on the label's object unties it.
+    if (canvas.label_.state != LabelState::Label || !LabelTreeHolds(canvas)) {
+        if (canvas.label_.state == LabelState::Label) canvas.DropLabel();
+        // A tree that was no label may have become one while the canvas was away.
+        canvas.label_.state = LabelState::Unknown;
+        // A canvas on an object of a label's tree unties that label.
+        PartEnabled(canvas.sceneObject());
+        int budget = 64;
+        if (HoldsCanvasBelow(canvas.transform(), budget) && ++rootEpoch_ == 0) rootEpoch_ = 1;
+    }
     File(canvas);
     holders_.Add(&canvas.sceneObject());
     canvasesChanged_ = true;
+}
+
+void UISystem::PartEnabled(const SceneObject& o) {
+    // Each object of a label's tree holds a tied rectangle.
+    for (const auto& owned : o.components())
+        if (KindsOf(*owned) & kRect)
+            if (Canvas* c = static_cast<RectTransform*>(owned.get())->labelTie_.canvas())
+                c->DropLabel();
+}
+
+bool UISystem::LabelTreeHolds(const Canvas& canvas) {
+    const detail::CanvasLabel& l = canvas.label_;
+    const Transform& t = *l.transform;
+    return t.childCount() == 1 && l.labelTransform->parent() == &t &&
+           l.labelTransform->childCount() == 0;
+}
+
+bool UISystem::LabelHolds(const Canvas& canvas) {
+    const detail::CanvasLabel& l = canvas.label_;
+    const bool pending = l.rect->destroyPending() || (l.scaler && l.scaler->destroyPending()) ||
+                         (l.group && l.group->destroyPending()) || l.labelRect->destroyPending() ||
+                         l.text->destroyPending();
+    return !pending && LabelTreeHolds(canvas);
+}
+
+bool UISystem::LearnLabel(Canvas& canvas) {
+    detail::CanvasLabel l;
+    // Takes the one part of a kind an object may hold; false for a second one.
+    auto one = [](auto*& slot, Component* c) {
+        if (slot) return false;
+        slot = static_cast<std::remove_reference_t<decltype(slot)>>(c);
+        return true;
+    };
+    // The canvas's object: one rectangle, at most one scaler and one group, no graphic.
+    for (const auto& owned : canvas.sceneObject().components()) {
+        Component* c = owned.get();
+        if (c->destroyPending()) continue;
+        const uint8_t kinds = KindsOf(*c);
+        if (kinds & kGraphic) return false;
+        if ((kinds & kRect) && !one(l.rect, c)) return false;
+        if ((kinds & kGroup) && !one(l.group, c)) return false;
+        if ((kinds & kScaler) && !one(l.scaler, c)) return false;
+    }
+    Transform& t = canvas.transform();
+    if (!l.rect || t.childCount() != 1) return false;
+    Transform* child = t.GetChild(0);
+    if (child->childCount() != 0) return false;
+    // Its child: one rectangle and one text (of no derived kind), no group, no canvas.
+    for (const auto& owned : child->sceneObject().components()) {
+        Component* c = owned.get();
+        if (c->destroyPending()) continue;
+        if (c->As<Canvas>()) return false;
+        const uint8_t kinds = KindsOf(*c);
+        if (kinds & kGroup) return false;
+        if ((kinds & kRect) && !one(l.labelRect, c)) return false;
+        if ((kinds & kGraphic) && (typeid(*c) != typeid(Text) || !one(l.text, c))) return false;
+    }
+    if (!l.labelRect || !l.text) return false;
+    l.transform = &t;
+    l.labelTransform = child;
+    l.labelObject = &child->sceneObject();
+    canvas.TieLabel(l);
+    return true;
 }
 
 bool UISystem::HoldsCanvasBelow(const Transform& t, int& budget) const {
@@ -246,13 +328,32 @@ bool UISystem::CollectLayers() {
         // coming canvases' objects ahead, a stage further each step, overlaps their fetches.
         auto ahead = [&](size_t i, size_t by) { return i + by < n ? list[i + by] : nullptr; };
         size_t kept = 0;
+        // A label canvas's parts are known, so each stage asks for a set of them at once.
+        auto label = [&](size_t i, size_t by) -> const detail::CanvasLabel* {
+            const Canvas* c = ahead(i, by);
+            return c && c->label_.state == LabelState::Label ? &c->label_ : nullptr;
+        };
         for (size_t i = 0; i < n; ++i) {
-            if (const Canvas* c = ahead(i, 16)) {
-                Prefetch(c);
-                Prefetch(&c->seen_);
+            if (const Canvas* c = ahead(i, 16)) PrefetchPart(c, (sizeof(Canvas) + 63) / 64);
+            if (const detail::CanvasLabel* l = label(i, 11)) {
+                PrefetchPart(l->transform, 3);
+                PrefetchPart(l->rect, 3);
+                PrefetchPart(l->group, l->group ? 2 : 0);
+                PrefetchPart(l->scaler, l->scaler ? 2 : 0);
             }
-            if (const Canvas* c = ahead(i, 12)) PrefetchObject(c->sceneObject());
-            if (const Canvas* c = ahead(i, 8)) PrefetchLinks(c->sceneObject());
+            if (const detail::CanvasLabel* l = label(i, 9)) {
+                PrefetchPart(l->labelTransform, 3);
+                PrefetchPart(l->labelRect, 3);
+                PrefetchPart(l->text, (sizeof(Text) + 63) / 64);
+            }
+            if (const detail::CanvasLabel* l = label(i, 4)) {
+                if (const Transform* p = l->transform->parent()) PrefetchPart(p, 2);
+                l->text->PrefetchGlyphs();
+            }
+            if (const Canvas* c = ahead(i, 12); c && c->label_.state != LabelState::Label)
+                PrefetchObject(c->sceneObject());
+            if (const Canvas* c = ahead(i, 8); c && c->label_.state != LabelState::Label)
+                PrefetchLinks(c->sceneObject());
             // The ancestors the root test compares, all at once when remembered; else one
             // level further each stage, with the places of the holder table it looks them
             // up in.
@@ -267,13 +368,13 @@ bool UISystem::CollectLayers() {
                 PrefetchAncestor(*c, 2);
             if (const Canvas* c = ahead(i, 3); c && c->seen_.rootEpoch != rootEpoch_)
                 PrefetchAncestor(*c, 3);
-            if (const Canvas* c = ahead(i, 4)) {
+            if (const Canvas* c = ahead(i, 4); c && c->label_.state != LabelState::Label) {
                 const SceneObject& o = c->sceneObject();
                 PrefetchComponents(o);
                 if (o.transform().childCount() > 0)
                     Prefetch(o.transform().children().front()->sceneObject().components().data());
             }
-            if (const Canvas* c = ahead(i, 2))
+            if (const Canvas* c = ahead(i, 2); c && c->label_.state != LabelState::Label)
                 if (c->transform().childCount() > 0)
                     PrefetchComponents(c->transform().children().front()->sceneObject());
             Canvas* c = list[i];
@@ -322,7 +423,37 @@ bool UISystem::IsRoot(const Canvas& canvas, Seen& seen) {
 void UISystem::CollectIfRoot(Canvas& canvas, Seen& seen) {
     if (!canvas.isActiveAndEnabled()) return;
     if (!IsRoot(canvas, seen)) return;
+    detail::CanvasLabel& l = canvas.label_;
+    if (l.state == LabelState::Unknown && !LearnLabel(canvas)) l.state = LabelState::General;
+    if (l.state == LabelState::Label && LabelHolds(canvas)) {
+        CollectLabel(canvas);
+        return;
+    }
+    // A label whose tree changed is learnt again at the next pass.
+    if (l.state == LabelState::Label) canvas.DropLabel();
     Collect(canvas);
+}
+
+void UISystem::CollectLabel(Canvas& canvas) {
+    // What Collect and Visit do for this tree, from the learnt parts.
+    const detail::CanvasLabel& l = canvas.label_;
+    const RectTransform* rt = canvas.Fit(l.scaler, l.rect);
+    float alpha = 1;
+    bool raycasts = true;
+    if (const CanvasGroup* g = l.group; g && g->enabled()) {
+        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+        raycasts = g->ignoreParentGroups ? g->blocksRaycasts : raycasts && g->blocksRaycasts;
+    }
+    // An enabled text (not being destroyed, or the label would not hold) is active with its
+    // object, so the object's own line is read only for a switched-off text.
+    const bool shown = l.text->enabled();
+    if (shown ? !l.text->isActiveAndEnabled() : !l.labelObject->activeInHierarchy()) return;
+    l.labelRect->Layout(rt->rect());
+    if (!shown) return;
+    const Node node{l.text, &canvas, l.labelRect, alpha, raycasts};
+    // A node no raycast can reach is kept only for drawing.
+    if (raycasts) nodes_.push_back(node);
+    if (drawing_) DrawNode(node, *drawing_);
 }
 
 void UISystem::Collect(Canvas& canvas) {

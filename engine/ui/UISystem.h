@@ -45,6 +45,9 @@ public:
 
     void Add(Canvas& canvas);
     void Remove(Canvas& canvas);
+    // A UI part that belongs to no label canvas was enabled on `o`: a label canvas whose tree
+    // holds `o` learns its tree again.
+    void PartEnabled(const SceneObject& o);
 
 private:
     struct Node {
@@ -71,6 +74,14 @@ private:
         uint8_t mask = 0;
     };
     void Collect(Canvas& canvas);
+    // Finds whether the canvas's tree is a single label and ties its parts to it if so.
+    bool LearnLabel(Canvas& canvas);
+    // Lays out and gathers a label canvas from its parts, as Collect would.
+    void CollectLabel(Canvas& canvas);
+    // Whether the learnt label's tree still has its shape: one child with no children, under
+    // the canvas; its parts not being destroyed.
+    static bool LabelTreeHolds(const Canvas& canvas);
+    static bool LabelHolds(const Canvas& canvas);
     // Adds the quads of one gathered graphic.
     void DrawNode(const Node& n, UIDrawContext& ctx);
     // `found`: the object's parts when the caller has just found them (scratch_ holds its
