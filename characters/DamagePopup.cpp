@@ -45,9 +45,9 @@ void DamagePopup::FindLabelParts() {
 void DamagePopup::EndPreviousUse() {
     // What Tweens::Kill finds for a transform and for a component, without looking the
     // system and the kind of object up per call.
-    Tweens().Kill(&transform());
-    if (damageText) Tweens().Kill(static_cast<const engine::Object*>(damageText));
-    if (group_) Tweens().Kill(static_cast<const engine::Object*>(group_));
+    const void* label = damageText ? static_cast<const engine::Object*>(damageText) : nullptr;
+    const void* group = group_ ? static_cast<const engine::Object*>(group_) : nullptr;
+    Tweens().Kill({&transform(), label, group});
 }
 
 void DamagePopup::ShowDamage(float damageAmount) {

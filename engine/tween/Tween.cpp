@@ -120,18 +120,23 @@ TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* owne
         d = freeDetails_.back();
         freeDetails_.pop_back();
     }
+    // Thousands start in one frame (a lantern hit), each meeting its slot, its owner's place in
+    // the index and its life's count far apart: asked for together, the waits overlap.
     Detail& detail = details_[d];
-    detail.owner = owner;
-    detail.entry = static_cast<uint32_t>(entries_.size());
+    engine::Prefetch(&detail);
+    if (owner) byTarget_.Prefetch(owner);
+    if (lifeOwner) engine::Prefetch(lifeOwner->LifeToken().get());
     Entry& e = entries_.emplace_back();
     e.id = nextId_++;
     e.detail = d;
+    e.duration = std::max(0.0f, duration);
+    e.kind = kind;
+    detail.owner = owner;
+    detail.entry = static_cast<uint32_t>(entries_.size() - 1);
     if (lifeOwner) {
         detail.life = lifeOwner->LifeToken();
         e.life = detail.life.get();
     }
-    e.duration = std::max(0.0f, duration);
-    e.kind = kind;
     ++active_;
     byTarget_.Link(details_, d);
     return e;
@@ -160,6 +165,32 @@ void TweenSystem::Apply(const Entry& e, float k) {
             if (set) set(e.from + (e.to - e.from) * k);
             return;
         }
+    }
+}
+
+void TweenSystem::PrefetchTarget(const Entry& e) const {
+    if (e.done) return;
+    Prefetch(e.life);
+    const char* t = static_cast<const char*>(e.target);
+    Prefetch(t);
+    // A move reads and writes the transform's world state.
+    if (e.kind == Kind::MoveY) {
+        Prefetch(t + 64);
+        Prefetch(t + 128);
+    }
+}
+
+void TweenSystem::PrefetchStep(const Entry& e, float dt) const {
+    if (e.done) return;
+    if (e.kind == Kind::MoveY) {
+        const auto* t = static_cast<const Transform*>(e.target);
+        if (const Transform* parent = t->parent()) parent->PrefetchWorld();
+    }
+    // Ending now: finishing unlinks it from its owner's chain and runs its callback.
+    if (e.elapsed + dt >= e.duration) {
+        const Detail& d = const_cast<TweenSystem*>(this)->details_[e.detail];
+        Prefetch(&d);
+        if (d.owner) byTarget_.Prefetch(d.owner);
     }
 }
 
@@ -199,6 +230,14 @@ TweenHandle TweenSystem::Float(const Object& owner, float& value, float end, flo
     e.from = from;
     e.to = end;
     return HandleOf(e);
+}
+
+int TweenSystem::Kill(std::initializer_list<const void*> targets, bool complete) {
+    for (const void* t : targets)
+        if (t) byTarget_.Prefetch(t);
+    int n = 0;
+    for (const void* t : targets) n += Kill(t, complete);
+    return n;
 }
 
 int TweenSystem::Kill(const void* target, bool complete) {
@@ -265,12 +304,10 @@ void TweenSystem::OnTweens() {
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         // Each tween reads its target's life and writes its target, far apart in memory:
-        // asking for those of a later tween early lets the waits overlap.
-        if (i + kFetchAhead < count) {
-            const Entry& later = entries_[i + kFetchAhead];
-            Prefetch(later.life);
-            Prefetch(later.target);
-        }
+        // asking for those of a later tween early lets the waits overlap; a stage later, for
+        // what is reached through the target and what finishing reads.
+        if (i + 2 * kFetchAhead < count) PrefetchTarget(entries_[i + 2 * kFetchAhead]);
+        if (i + kFetchAhead < count) PrefetchStep(entries_[i + kFetchAhead], dt);
         Entry& e = entries_[i];
         if (e.done) continue;
         if (e.life && !e.life->alive) {
@@ -315,10 +352,9 @@ void TweenSystem::Sweep() {
             ++kept;
             continue;
         }
-        // Its callbacks and target go now, as they did when the entry was destroyed.
-        const uint32_t d = entries_[i].detail;
-        details_[d] = Detail();
-        freeDetails_.push_back(d);
+        // Its callbacks and life went when it ended (every done entry is released before a
+        // sweep); the next start writes what it reads.
+        freeDetails_.push_back(entries_[i].detail);
     }
     entries_.resize(kept);
 }
@@ -330,6 +366,10 @@ size_t TweenSystem::TargetIndex::SlotOf(const void* target) const {
     h ^= h >> 17;
     h *= 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+}
+
+void TweenSystem::TargetIndex::Prefetch(const void* target) const {
+    if (!slots_.empty()) engine::Prefetch(&slots_[SlotOf(target)]);
 }
 
 TweenSystem::TargetIndex::Chain* TweenSystem::TargetIndex::Find(const void* target) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ class SpriteRenderer;
 class TweenSystem;
 
 // Easing curves; OutQuad is the default.
-enum class Ease { Linear, InExpo, OutQuad };
+enum class Ease : uint8_t { Linear, InExpo, OutQuad };
 
 // The eased fraction of a tween at linear progress t in [0, 1].
 float Evaluate(Ease ease, float t);
@@ -69,6 +70,9 @@ public:
     // Stops every tween of an object (the transform, renderer or owner given at the start).
     // Returns how many.
     int Kill(const void* target, bool complete = false);
+    // Kill for each of a few targets, their lookups overlapped (a pooled popup ending its
+    // previous use stops the tweens of its transform, label and group at once).
+    int Kill(std::initializer_list<const void*> targets, bool complete = false);
     size_t activeCount() const { return active_; }
 
     void OnTweens() override;
@@ -79,7 +83,8 @@ private:
     // nothing.
     enum class Kind : uint8_t { MoveY, Color, Float, Value };
     // What each step reads, packed in creation order so a step over many tweens walks one
-    // array: the kind says what `target` is (the transform, renderer, float or nothing).
+    // array (48 bytes, four entries to three lines): the kind says what `target` is (the
+    // transform, renderer, float or nothing).
     struct Entry {
         uint64_t id = 0;
         detail::Life* life = nullptr;  // the target object's (held by its Detail); null for none
@@ -91,19 +96,21 @@ private:
         Kind kind = Kind::Float;
         bool done = false;
     };
+    static_assert(sizeof(Entry) == 48, "a step reads four entries per three cache lines");
     static constexpr uint32_t kNone = 0xffffffffu;
     // What only starting, finishing and killing read; these slots never move, so a callback
     // running from one stays put while tweens it starts take others.
-    struct Detail {
+    // What starting and finishing every tween touch comes first, in one line.
+    struct alignas(64) Detail {
         std::shared_ptr<detail::Life> life;
         const void* owner = nullptr;  // what Kill(target) finds it by
-        engine::Color fromColor, toColor;
-        std::function<void(float)> set;
-        std::function<void()> onComplete;
-        uint32_t entry = 0;  // its index in entries_
+        uint32_t entry = 0;           // its index in entries_
         // The live tweens of one owner, in creation order.
         uint32_t prevOfTarget = kNone;
         uint32_t nextOfTarget = kNone;
+        std::function<void()> onComplete;
+        std::function<void(float)> set;
+        engine::Color fromColor, toColor;
     };
     // Detail slots in blocks made together; a slot never moves and growing moves none.
     class DetailSlots {
@@ -130,6 +137,8 @@ private:
             uint32_t last = kNone;
         };
         Chain* Find(const void* target);
+        // Asks for the line where a lookup of `target` starts.
+        void Prefetch(const void* target) const;
         void Link(DetailSlots& details, uint32_t d);
         void Unlink(DetailSlots& details, uint32_t d);
 
@@ -144,6 +153,10 @@ private:
     Entry& Start(const Object* lifeOwner, const void* owner, float duration, Kind kind);
     // Applies the eased fraction k.
     void Apply(const Entry& e, float k);
+    // Asks for what stepping `e` this frame will read: its target's lines, the target's
+    // parent for a move, and what finishing reads when it ends now.
+    void PrefetchTarget(const Entry& e) const;
+    void PrefetchStep(const Entry& e, float dt) const;
     // The live entry of a tween; `slot`, its details' slot when known, finds it directly.
     Entry* Find(uint64_t id, uint32_t slot = kNone);
     TweenHandle HandleOf(const Entry& e) { return {this, e.id, e.detail}; }
