@@ -168,32 +168,6 @@ void TweenSystem::Apply(const Entry& e, float k) {
     }
 }
 
-void TweenSystem::PrefetchTarget(const Entry& e) const {
-    if (e.done) return;
-    Prefetch(e.life);
-    const char* t = static_cast<const char*>(e.target);
-    Prefetch(t);
-    // A move reads and writes the transform's world state.
-    if (e.kind == Kind::MoveY) {
-        Prefetch(t + 64);
-        Prefetch(t + 128);
-    }
-}
-
-void TweenSystem::PrefetchStep(const Entry& e, float dt) const {
-    if (e.done) return;
-    if (e.kind == Kind::MoveY) {
-        const auto* t = static_cast<const Transform*>(e.target);
-        if (const Transform* parent = t->parent()) parent->PrefetchWorld();
-    }
-    // Ending now: finishing unlinks it from its owner's chain and runs its callback.
-    if (e.elapsed + dt >= e.duration) {
-        const Detail& d = const_cast<TweenSystem*>(this)->details_[e.detail];
-        Prefetch(&d);
-        if (d.owner) byTarget_.Prefetch(d.owner);
-    }
-}
-
 TweenHandle TweenSystem::MoveY(Transform& target, float endY, float duration) {
     const float from = target.position().y;
     Entry& e = Start(&target.sceneObject(), &target, duration, Kind::MoveY);
@@ -304,10 +278,12 @@ void TweenSystem::OnTweens() {
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         // Each tween reads its target's life and writes its target, far apart in memory:
-        // asking for those of a later tween early lets the waits overlap; a stage later, for
-        // what is reached through the target and what finishing reads.
-        if (i + 2 * kFetchAhead < count) PrefetchTarget(entries_[i + 2 * kFetchAhead]);
-        if (i + kFetchAhead < count) PrefetchStep(entries_[i + kFetchAhead], dt);
+        // asking for those of a later tween early lets the waits overlap.
+        if (i + kFetchAhead < count) {
+            const Entry& later = entries_[i + kFetchAhead];
+            Prefetch(later.life);
+            Prefetch(later.target);
+        }
         Entry& e = entries_[i];
         if (e.done) continue;
         if (e.life && !e.life->alive) {

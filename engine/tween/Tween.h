@@ -153,10 +153,6 @@ private:
     Entry& Start(const Object* lifeOwner, const void* owner, float duration, Kind kind);
     // Applies the eased fraction k.
     void Apply(const Entry& e, float k);
-    // Asks for what stepping `e` this frame will read: its target's lines, the target's
-    // parent for a move, and what finishing reads when it ends now.
-    void PrefetchTarget(const Entry& e) const;
-    void PrefetchStep(const Entry& e, float dt) const;
     // The live entry of a tween; `slot`, its details' slot when known, finds it directly.
     Entry* Find(uint64_t id, uint32_t slot = kNone);
     TweenHandle HandleOf(const Entry& e) { return {this, e.id, e.detail}; }
