@@ -209,6 +209,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         g.mask = valid ? layerMasks[r.layer] : 0;
         g.moving = r.moving;
         g.trigger = r.trigger;
+        g.queried = r.body == nullptr;
         p.record = const_cast<ColliderRecord*>(&r);
         p.object = r.object;
         p.id = r.id;
@@ -1029,7 +1030,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     template <class F>
     void ForEachUnindexedShape(const b2AABB& box, uint32_t mask, F& f) {
         if (UseChangedGrid()) {
-            changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
+            if (changedGrid.Holds(mask))
+                changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
             return;
         }
         for (ColliderRecord* r : unindexed) {
@@ -1046,7 +1048,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // the index passes over those whose layer (as of its build) is off the mask.
     template <class F>
     void ForEachPassShape(const b2AABB& box, uint32_t mask, F&& f) {
-        grid.Query(boxes, box, mask, IndexedShape(f));
+        if (grid.Holds(mask)) grid.Query(boxes, box, mask, IndexedShape(f));
         ForEachUnindexedShape(box, mask, f);
     }
 
@@ -1082,7 +1084,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         const auto& circle = static_cast<const b2CircleShape&>(shape);
         const b2Vec2 centre = b2Mul(xf, circle.m_p);
         candidates.clear();
-        grid.Query(boxes, box, mask, [&](uint32_t i) { candidates.push_back(i); });
+        if (grid.Holds(mask))
+            grid.Query(boxes, box, mask, [&](uint32_t i) { candidates.push_back(i); });
         const size_t n = candidates.size();
         for (size_t k = 0; k < n; ++k) {
             if (k + kRecordsAhead < n) Prefetch(&proxies[candidates[k + kRecordsAhead]]);
@@ -1169,10 +1172,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             return true;
         };
         // The cells in the ray's order, up to the nearest hit so far: a wall or a trigger met
-        // early spares the rest of the ray.
-        grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
+        // early spares the rest of the ray. A ray on layers where only Box2D's shapes lie (the
+        // walls, a solid player) has nothing to find there.
+        if (grid.Holds(mask)) grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
         if (UseChangedGrid()) {
-            changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
+            if (changedGrid.Holds(mask))
+                changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
         } else {
             b2AABB span;
             span.lowerBound = b2Min(p1, p2);

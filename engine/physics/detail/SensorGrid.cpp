@@ -76,14 +76,23 @@ void SensorGrid::Measure(const std::vector<GridBox>& boxes) {
     int32_t minX = 0, minY = 0, maxX = -1, maxY = -1;
     std::fill(std::begin(groupMask_), std::end(groupMask_), 0u);
     std::fill(std::begin(groupTrigger_), std::end(groupTrigger_), false);
+    uint32_t queriedLayers = 0;
+    bool queriedAny = false;
     for (size_t i = 0; i < boxes.size(); ++i) {
         Range& r = nextRanges_[i];
         const GridBox& g = boxes[i];
         r = RangeOf(g.box);
         const uint32_t group = GroupOf(g);
         nextGroups_[i] = static_cast<uint8_t>(group);
-        if (r.kind == Kind::Big) nextBig_.push_back(static_cast<uint32_t>(i));
-        if (r.kind != Kind::Cells) continue;
+        if (r.kind == Kind::None) continue;
+        if (g.queried) {
+            queriedLayers |= g.layerBit;
+            queriedAny = true;
+        }
+        if (r.kind == Kind::Big) {
+            nextBig_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
         groupMask_[group] |= g.mask;
         groupTrigger_[group] = groupTrigger_[group] || g.trigger;
         total += static_cast<size_t>(r.x1 - r.x0 + 1) * static_cast<size_t>(r.y1 - r.y0 + 1);
@@ -95,6 +104,8 @@ void SensorGrid::Measure(const std::vector<GridBox>& boxes) {
         maxX = std::max(maxX, r.x1), maxY = std::max(maxY, r.y1);
     }
     total_ = total;
+    nextQueriedLayers_ = queriedLayers;
+    nextQueriedAny_ = queriedAny;
     // A plain array of cells over the shapes' extent when it is not much larger than their
     // count (one floor); hashed cells, about as many buckets as entries, when shapes lie far
     // apart.
@@ -120,6 +131,8 @@ void SensorGrid::Commit() {
     ranges_.swap(nextRanges_);
     groups_.swap(nextGroups_);
     big_.swap(nextBig_);
+    queriedLayers_ = nextQueriedLayers_;
+    queriedAny_ = nextQueriedAny_;
     dense_ = layout_.dense;
     originX_ = layout_.originX;
     originY_ = layout_.originY;

@@ -20,6 +20,9 @@ struct GridBox {
     uint32_t mask = 0;
     bool moving = false;
     bool trigger = false;
+    // Whether queries look for it in the grid (the shapes Box2D answers for are there only to
+    // pair): a query on layers holding none of these need not walk the cells.
+    bool queried = true;
 };
 
 class SensorGrid {
@@ -44,6 +47,11 @@ public:
         const Range r = RangeOf(box), &was = ranges_[i];
         return r.kind == was.kind && (r.kind != Kind::Cells || (r.x0 == was.x0 && r.y0 == was.y0 &&
                                                                 r.x1 == was.x1 && r.y1 == was.y1));
+    }
+
+    // Whether the last build holds a box that queries look for on the layers of `mask`.
+    bool Holds(uint32_t mask) const {
+        return mask == kAnyLayer ? queriedAny_ : (mask & queriedLayers_) != 0;
     }
 
     // Shapes placed in cells, for the benchmarks.
@@ -205,6 +213,10 @@ private:
     std::vector<uint32_t> nextBig_;
     Layout layout_;
     size_t total_ = 0;
+    // The layers of the boxes queries look for, and whether there is one, for the last build
+    // and the next.
+    uint32_t queriedLayers_ = 0, nextQueriedLayers_ = 0;
+    bool queriedAny_ = false, nextQueriedAny_ = false;
     // What each group's boxes collide with, and whether one is a trigger.
     uint32_t groupMask_[kGroups] = {};
     bool groupTrigger_[kGroups] = {};
