@@ -135,8 +135,9 @@ private:
     };
 
     static Range RangeOf(const b2AABB& b);
-    // The boxes' cells, groups and extent, and the layout they take, into the next build.
-    void Measure(const std::vector<GridBox>& boxes);
+    // The boxes' cells, groups and extent, and the layout they take, into the next build; with
+    // `compare`, the boxes whose cells or group differ from the last build's into `changed_`.
+    void Measure(const std::vector<GridBox>& boxes, bool compare);
     // Makes the next build's ranges, groups and layout the grid's.
     void Commit();
     // Fills every cell anew.
@@ -145,7 +146,17 @@ private:
     void Patch(const std::vector<GridBox>& boxes);
     // The runs of each bucket and the buckets where a pair may touch.
     void FindRuns();
-    static int32_t Cell(float v) { return static_cast<int32_t>(std::floor(v * kInverse)); }
+    void BeginRuns();
+    // The runs of bucket b, whose entries' groups are groups[begin, end).
+    void RunsOf(uint32_t b, uint32_t begin, uint32_t end, const uint8_t* groups);
+    void EndRuns();
+    // The floor of v / kCellSize. Only places within kFar come here (a shape's box in cells, a
+    // ray over cells, an overlap of such a box), where the truncation cannot overflow.
+    static int32_t Cell(float v) {
+        const float f = v * kInverse;
+        const auto i = static_cast<int32_t>(f);
+        return i - (f < static_cast<float>(i) ? 1 : 0);
+    }
     uint32_t Bucket(int32_t x, int32_t y) const {
         if (dense_) return static_cast<uint32_t>((y - originY_) * width_ + (x - originX_));
         const uint32_t h =
