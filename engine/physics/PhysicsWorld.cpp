@@ -377,10 +377,31 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return t.parent() ? t.position() : t.localPosition();
     }
 
-    static b2Transform TransformOf(const Transform& t) {
+    // Where an object stands in the plane.
+    struct Placement {
+        b2Vec2 position;
+        float angle;
+    };
+    static Placement PlacementOf(const Transform& t) {
         const Vec3 p = PositionOf(t);
-        return b2Transform({p.x, p.y}, b2Rot(FastAngle(t)));
+        return {{p.x, p.y}, FastAngle(t)};
     }
+
+    // The rotation of an unturned object without the trigonometry (sin and cos of +0 are 0 and 1
+    // exactly).
+    static b2Rot RotOf(float angle) {
+        b2Rot q;
+        if (angle == 0 && !std::signbit(angle))
+            q.SetIdentity();
+        else
+            q.Set(angle);
+        return q;
+    }
+
+    static b2Transform TransformOf(const Placement& at) {
+        return b2Transform(at.position, RotOf(at.angle));
+    }
+    static b2Transform TransformOf(const Transform& t) { return TransformOf(PlacementOf(t)); }
 
     // Whether the world scale may differ from the one last read: it follows from the local
     // scale and rotation and the parent's placement.
@@ -785,11 +806,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     // A parked body's placement waits until something reads it.
-    static void NotePlacement(RigidRecord& rr, const Transform& t) {
-        const Vec3 p = PositionOf(t);
-        rr.pendingPosition = {p.x, p.y};
-        rr.pendingAngle = FastAngle(t);
+    static void NotePlacement(RigidRecord& rr, const Placement& at) {
+        rr.pendingPosition = at.position;
+        rr.pendingAngle = at.angle;
         rr.placePending = true;
+    }
+    static void NotePlacement(RigidRecord& rr, const Transform& t) {
+        NotePlacement(rr, PlacementOf(t));
     }
 
     // Refilters objects whose layer changed and moves the world to the transforms; indexes the
@@ -880,14 +903,21 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             Refilter(*r);
         }
         const Transform& t = r->object->transform();
-        if (RigidRecord* rr = r->rigid; rr && !rr->body && rr->version != t.worldVersion()) {
-            rr->version = t.worldVersion();
-            NotePlacement(*rr, t);
+        const uint32_t version = t.worldVersion();
+        RigidRecord* rr = r->rigid;
+        const bool placeBody = rr && !rr->body && rr->version != version;
+        const bool moved = version != r->version;
+        // A trigger on a parked body and the body stand at the same place, read once.
+        Placement at{};
+        if (placeBody || (moved && !r->body)) at = PlacementOf(t);
+        if (placeBody) {
+            rr->version = version;
+            NotePlacement(*rr, at);
         }
-        if (t.worldVersion() != r->version) {
-            r->version = t.worldVersion();
+        if (moved) {
+            r->version = version;
             if (r->ownsBody) Place(r->body, t);
-            r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
+            r->xf = r->body ? r->body->GetTransform() : TransformOf(at);
             if (ScaleMayHaveChanged(*r, t)) {
                 if (PlanarScale(t) != r->scale)
                     Rebuild(*r);
