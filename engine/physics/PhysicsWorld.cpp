@@ -864,7 +864,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                              reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
                     // Up to the local rotation, which tells whether the scale may have changed.
                     Prefetch(ahead.transform, &ahead.transform->localRotation() + 1);
-                    if (ahead.rigid) Prefetch(&ahead.rigid->body, &ahead.rigid->pendingAngle + 1);
+                    if (ahead.rigid) Prefetch(ahead.rigid);
                 }
             }
             Watch& w = watch[k];
