@@ -135,6 +135,8 @@ private:
     };
 
     static Range RangeOf(const b2AABB& b);
+    // The cells of an ordered box within kFar.
+    static Range CellsOf(b2Vec2 lo, b2Vec2 hi);
     // The boxes' cells, groups and extent, and the layout they take, into the next build; with
     // `compare`, the boxes whose cells or group differ from the last build's into `changed_`.
     void Measure(const std::vector<GridBox>& boxes, bool compare);
