@@ -4,13 +4,8 @@
 
 namespace engine::physics_detail {
 
-SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
+SensorGrid::Range SensorGrid::FarRangeOf(b2Vec2 lo, b2Vec2 hi) {
     Range r;
-    const b2Vec2 lo = b.lowerBound, hi = b.upperBound;
-    // Nearly every box: in order and within kFar, so finite (a NaN fails each comparison).
-    if (lo.x >= -kFar && lo.y >= -kFar && hi.x <= kFar && hi.y <= kFar && lo.x <= hi.x &&
-        lo.y <= hi.y)
-        return CellsOf(lo, hi);
     // A shape at a non-finite place touches nothing.
     if (!(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) &&
           std::isfinite(hi.y)) ||
@@ -22,17 +17,6 @@ SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
         return r;
     }
     return CellsOf(lo, hi);
-}
-
-SensorGrid::Range SensorGrid::CellsOf(b2Vec2 lo, b2Vec2 hi) {
-    Range r;
-    r.x0 = Cell(lo.x);
-    r.y0 = Cell(lo.y);
-    r.x1 = Cell(hi.x);
-    r.y1 = Cell(hi.y);
-    const int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.y1} - r.y0 + 1);
-    r.kind = cells > kMaxCells ? Kind::Big : Kind::Cells;
-    return r;
 }
 
 void SensorGrid::Build(const std::vector<GridBox>& boxes) {

@@ -134,9 +134,27 @@ private:
         int32_t x, y;
     };
 
-    static Range RangeOf(const b2AABB& b);
+    static Range RangeOf(const b2AABB& b) {
+        const b2Vec2 lo = b.lowerBound, hi = b.upperBound;
+        // Nearly every box: in order and within kFar, so finite (a NaN fails each comparison).
+        if (lo.x >= -kFar && lo.y >= -kFar && hi.x <= kFar && hi.y <= kFar && lo.x <= hi.x &&
+            lo.y <= hi.y)
+            return CellsOf(lo, hi);
+        return FarRangeOf(lo, hi);
+    }
+    // The range of any other box: none, or big when it reaches beyond kFar.
+    static Range FarRangeOf(b2Vec2 lo, b2Vec2 hi);
     // The cells of an ordered box within kFar.
-    static Range CellsOf(b2Vec2 lo, b2Vec2 hi);
+    static Range CellsOf(b2Vec2 lo, b2Vec2 hi) {
+        Range r;
+        r.x0 = Cell(lo.x);
+        r.y0 = Cell(lo.y);
+        r.x1 = Cell(hi.x);
+        r.y1 = Cell(hi.y);
+        const int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.y1} - r.y0 + 1);
+        r.kind = cells > kMaxCells ? Kind::Big : Kind::Cells;
+        return r;
+    }
     // The boxes' cells, groups and extent, and the layout they take, into the next build; with
     // `compare`, the boxes whose cells or group differ from the last build's into `changed_`.
     void Measure(const std::vector<GridBox>& boxes, bool compare);
