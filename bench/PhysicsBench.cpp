@@ -147,6 +147,7 @@ struct TriggerMix {
         player->SetLayer(Layers::NameToLayer("Player"));
         const Vec2 mid = (lo + hi) * 0.5f;
         player->transform().SetPosition({mid.x, mid.y, 0});
+        playerTransform = &player->transform();
         auto* rb = player->AddComponent<Rigidbody2D>();
         rb->SetFixedRotation(true);
         auto* body = player->AddComponent<CircleCollider2D>();
@@ -210,6 +211,7 @@ struct TriggerMix {
     }
 
     Scene scene;
+    Transform* playerTransform = nullptr;
     Vec2 lo{0, 0}, hi{0, 0};
     uint32_t seed = 12345;
     std::vector<Mover> movers;
@@ -338,6 +340,26 @@ void BM_PhysicsSightRays(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PhysicsSightRays)->Arg(0)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// The stress run's state-machine tick: every one of the 5,000 enemies of the quiet crowd casts
+// its sight ray to where the player stands, on the walls and the player, from inside the crowd.
+void BM_PhysicsSightRaysCrowd(benchmark::State& state) {
+    TriggerMix mix(1.0, 0, "EnemyBollet", true);
+    const uint32_t mask = Layers::GetMask({"Wall", "Player"});
+    const size_t enemies = 5000;
+    size_t seen = 0;
+    for (auto _ : state) {
+        const Vec3 at = mix.playerTransform->position();
+        for (size_t i = 0; i < enemies; ++i) {
+            const Vec3 p = mix.movers[i].transform->position();
+            const Vec2 to = Vec2(at.x, at.y) - Vec2(p.x, p.y);
+            const RaycastHit2D hit = mix.world().Raycast({p.x, p.y}, to, glm::length(to), mask);
+            seen += hit ? 1 : 0;
+        }
+    }
+    state.counters["hits"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PhysicsSightRaysCrowd)->Unit(benchmark::kMicrosecond);
 
 // Scattered walls over a whole 100 x 100 map (about 4,000 tiles), rebuilt by one step.
 void BM_TilemapColliderRebuild100x100(benchmark::State& state) {

@@ -209,6 +209,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         g.mask = valid ? layerMasks[r.layer] : 0;
         g.moving = r.moving;
         g.trigger = r.trigger;
+        g.queried = r.body == nullptr;
         p.record = const_cast<ColliderRecord*>(&r);
         p.object = r.object;
         p.id = r.id;
@@ -376,10 +377,31 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         return t.parent() ? t.position() : t.localPosition();
     }
 
-    static b2Transform TransformOf(const Transform& t) {
+    // Where an object stands in the plane.
+    struct Placement {
+        b2Vec2 position;
+        float angle;
+    };
+    static Placement PlacementOf(const Transform& t) {
         const Vec3 p = PositionOf(t);
-        return b2Transform({p.x, p.y}, b2Rot(FastAngle(t)));
+        return {{p.x, p.y}, FastAngle(t)};
     }
+
+    // The rotation of an unturned object without the trigonometry (sin and cos of +0 are 0 and 1
+    // exactly).
+    static b2Rot RotOf(float angle) {
+        b2Rot q;
+        if (angle == 0 && !std::signbit(angle))
+            q.SetIdentity();
+        else
+            q.Set(angle);
+        return q;
+    }
+
+    static b2Transform TransformOf(const Placement& at) {
+        return b2Transform(at.position, RotOf(at.angle));
+    }
+    static b2Transform TransformOf(const Transform& t) { return TransformOf(PlacementOf(t)); }
 
     // Whether the world scale may differ from the one last read: it follows from the local
     // scale and rotation and the parent's placement.
@@ -784,11 +806,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     // A parked body's placement waits until something reads it.
-    static void NotePlacement(RigidRecord& rr, const Transform& t) {
-        const Vec3 p = PositionOf(t);
-        rr.pendingPosition = {p.x, p.y};
-        rr.pendingAngle = FastAngle(t);
+    static void NotePlacement(RigidRecord& rr, const Placement& at) {
+        rr.pendingPosition = at.position;
+        rr.pendingAngle = at.angle;
         rr.placePending = true;
+    }
+    static void NotePlacement(RigidRecord& rr, const Transform& t) {
+        NotePlacement(rr, PlacementOf(t));
     }
 
     // Refilters objects whose layer changed and moves the world to the transforms; indexes the
@@ -840,7 +864,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
                              reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
                     // Up to the local rotation, which tells whether the scale may have changed.
                     Prefetch(ahead.transform, &ahead.transform->localRotation() + 1);
-                    if (ahead.rigid) Prefetch(&ahead.rigid->body, &ahead.rigid->pendingAngle + 1);
+                    if (ahead.rigid) Prefetch(ahead.rigid);
                 }
             }
             Watch& w = watch[k];
@@ -879,14 +903,21 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             Refilter(*r);
         }
         const Transform& t = r->object->transform();
-        if (RigidRecord* rr = r->rigid; rr && !rr->body && rr->version != t.worldVersion()) {
-            rr->version = t.worldVersion();
-            NotePlacement(*rr, t);
+        const uint32_t version = t.worldVersion();
+        RigidRecord* rr = r->rigid;
+        const bool placeBody = rr && !rr->body && rr->version != version;
+        const bool moved = version != r->version;
+        // A trigger on a parked body and the body stand at the same place, read once.
+        Placement at{};
+        if (placeBody || (moved && !r->body)) at = PlacementOf(t);
+        if (placeBody) {
+            rr->version = version;
+            NotePlacement(*rr, at);
         }
-        if (t.worldVersion() != r->version) {
-            r->version = t.worldVersion();
+        if (moved) {
+            r->version = version;
             if (r->ownsBody) Place(r->body, t);
-            r->xf = r->body ? r->body->GetTransform() : TransformOf(t);
+            r->xf = r->body ? r->body->GetTransform() : TransformOf(at);
             if (ScaleMayHaveChanged(*r, t)) {
                 if (PlanarScale(t) != r->scale)
                     Rebuild(*r);
@@ -1029,7 +1060,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     template <class F>
     void ForEachUnindexedShape(const b2AABB& box, uint32_t mask, F& f) {
         if (UseChangedGrid()) {
-            changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
+            if (changedGrid.Holds(mask))
+                changedGrid.Query(changedBoxes, box, mask, ChangedShape(f));
             return;
         }
         for (ColliderRecord* r : unindexed) {
@@ -1046,7 +1078,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // the index passes over those whose layer (as of its build) is off the mask.
     template <class F>
     void ForEachPassShape(const b2AABB& box, uint32_t mask, F&& f) {
-        grid.Query(boxes, box, mask, IndexedShape(f));
+        if (grid.Holds(mask)) grid.Query(boxes, box, mask, IndexedShape(f));
         ForEachUnindexedShape(box, mask, f);
     }
 
@@ -1082,7 +1114,8 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         const auto& circle = static_cast<const b2CircleShape&>(shape);
         const b2Vec2 centre = b2Mul(xf, circle.m_p);
         candidates.clear();
-        grid.Query(boxes, box, mask, [&](uint32_t i) { candidates.push_back(i); });
+        if (grid.Holds(mask))
+            grid.Query(boxes, box, mask, [&](uint32_t i) { candidates.push_back(i); });
         const size_t n = candidates.size();
         for (size_t k = 0; k < n; ++k) {
             if (k + kRecordsAhead < n) Prefetch(&proxies[candidates[k + kRecordsAhead]]);
@@ -1169,10 +1202,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             return true;
         };
         // The cells in the ray's order, up to the nearest hit so far: a wall or a trigger met
-        // early spares the rest of the ray.
-        grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
+        // early spares the rest of the ray. A ray on layers where only Box2D's shapes lie (the
+        // walls, a solid player) has nothing to find there.
+        if (grid.Holds(mask)) grid.Raycast(boxes, p1, p2, mask, best, IndexedShape(cast));
         if (UseChangedGrid()) {
-            changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
+            if (changedGrid.Holds(mask))
+                changedGrid.Raycast(changedBoxes, p1, p2, mask, best, ChangedShape(cast));
         } else {
             b2AABB span;
             span.lowerBound = b2Min(p1, p2);

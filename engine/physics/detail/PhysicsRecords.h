@@ -128,8 +128,9 @@ struct alignas(64) ColliderRecord {
     ComponentLink<Collider> link;
 };
 
-// The world's handle on one Rigidbody2D.
-struct RigidRecord {
+// The world's handle on one Rigidbody2D. What a step's sync reads and writes of a parked body
+// lies in its first cache line.
+struct alignas(64) RigidRecord {
     void Bind(Rigidbody2D& r, PhysicsWorld& owner) {
         link.Bind(r, owner, this);
         rb = &r;
@@ -140,20 +141,20 @@ struct RigidRecord {
     // Null while the body is parked: a kinematic body carrying no fixture has nothing for Box2D
     // to solve, and every body in its world costs each step, so the record keeps its motion.
     b2Body* body = nullptr;
+    uint32_t version = 0;
+    // Nothing but a parked body's own motion reads where it stands: the placement waits here
+    // until something does.
+    bool placePending = false;
+    // Parked, whether it has a velocity to move by.
+    bool hasVelocity = false;
+    b2Vec2 pendingPosition{0, 0};
+    float pendingAngle = 0;
     std::vector<ColliderRecord*> colliders;
     ComponentLink<Rigidbody2D> link;
     Rigidbody2D* rb = nullptr;
     size_t index = 0;
-    uint32_t version = 0;
     b2Vec2 lastPosition{0, 0};
     float lastAngle = 0;
-    // Parked, whether it has a velocity to move by.
-    bool hasVelocity = false;
-    // Nothing but a parked body's own motion reads where it stands: the placement waits here
-    // until something does.
-    bool placePending = false;
-    b2Vec2 pendingPosition{0, 0};
-    float pendingAngle = 0;
     // A parked body's place and motion, as Box2D would keep them.
     b2Vec2 parkedPosition{0, 0};
     float parkedAngle = 0;

@@ -4,9 +4,8 @@
 
 namespace engine::physics_detail {
 
-SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
+SensorGrid::Range SensorGrid::FarRangeOf(b2Vec2 lo, b2Vec2 hi) {
     Range r;
-    const b2Vec2 lo = b.lowerBound, hi = b.upperBound;
     // A shape at a non-finite place touches nothing.
     if (!(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) &&
           std::isfinite(hi.y)) ||
@@ -17,17 +16,11 @@ SensorGrid::Range SensorGrid::RangeOf(const b2AABB& b) {
         r.kind = Kind::Big;
         return r;
     }
-    r.x0 = Cell(lo.x);
-    r.y0 = Cell(lo.y);
-    r.x1 = Cell(hi.x);
-    r.y1 = Cell(hi.y);
-    const int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.y1} - r.y0 + 1);
-    r.kind = cells > kMaxCells ? Kind::Big : Kind::Cells;
-    return r;
+    return CellsOf(lo, hi);
 }
 
 void SensorGrid::Build(const std::vector<GridBox>& boxes) {
-    Measure(boxes);
+    Measure(boxes, false);
     Commit();
     Fill(boxes);
 }
@@ -36,20 +29,15 @@ void SensorGrid::Update(const std::vector<GridBox>& boxes) {
     const size_t was = ranges_.size();
     const Layout old = layout_;
     const bool built = !start_.empty();
-    Measure(boxes);
+    // The boxes whose cells or group changed, and those gone, found as they are measured: their
+    // entries of the last build go, their entries of now come in.
+    Measure(boxes, built);
     if (!built || !(layout_ == old)) {
         Commit();
         Fill(boxes);
         return;
     }
-    // The boxes whose cells or group changed, and those gone: their entries of the last build
-    // go, their entries of now come in.
     const size_t n = boxes.size();
-    changed_.clear();
-    for (size_t i = 0; i < n; ++i)
-        if (i >= was || !(nextRanges_[i] == ranges_[i]) ||
-            (nextRanges_[i].kind == Kind::Cells && nextGroups_[i] != groups_[i]))
-            changed_.push_back(static_cast<uint32_t>(i));
     for (size_t i = n; i < was; ++i) changed_.push_back(static_cast<uint32_t>(i));
     Commit();
     if (changed_.empty()) {
@@ -68,22 +56,36 @@ void SensorGrid::Update(const std::vector<GridBox>& boxes) {
     Patch(boxes);
 }
 
-void SensorGrid::Measure(const std::vector<GridBox>& boxes) {
+void SensorGrid::Measure(const std::vector<GridBox>& boxes, bool compare) {
     nextRanges_.resize(boxes.size());
     nextGroups_.resize(boxes.size());
     nextBig_.clear();
+    changed_.clear();
+    const size_t was = compare ? ranges_.size() : 0;
     size_t total = 0;
     int32_t minX = 0, minY = 0, maxX = -1, maxY = -1;
     std::fill(std::begin(groupMask_), std::end(groupMask_), 0u);
     std::fill(std::begin(groupTrigger_), std::end(groupTrigger_), false);
+    uint32_t queriedLayers = 0;
+    bool queriedAny = false;
     for (size_t i = 0; i < boxes.size(); ++i) {
         Range& r = nextRanges_[i];
         const GridBox& g = boxes[i];
         r = RangeOf(g.box);
         const uint32_t group = GroupOf(g);
         nextGroups_[i] = static_cast<uint8_t>(group);
-        if (r.kind == Kind::Big) nextBig_.push_back(static_cast<uint32_t>(i));
-        if (r.kind != Kind::Cells) continue;
+        if (compare &&
+            (i >= was || !(r == ranges_[i]) || (r.kind == Kind::Cells && group != groups_[i])))
+            changed_.push_back(static_cast<uint32_t>(i));
+        if (r.kind == Kind::None) continue;
+        if (g.queried) {
+            queriedLayers |= g.layerBit;
+            queriedAny = true;
+        }
+        if (r.kind == Kind::Big) {
+            nextBig_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
         groupMask_[group] |= g.mask;
         groupTrigger_[group] = groupTrigger_[group] || g.trigger;
         total += static_cast<size_t>(r.x1 - r.x0 + 1) * static_cast<size_t>(r.y1 - r.y0 + 1);
@@ -95,6 +97,8 @@ void SensorGrid::Measure(const std::vector<GridBox>& boxes) {
         maxX = std::max(maxX, r.x1), maxY = std::max(maxY, r.y1);
     }
     total_ = total;
+    nextQueriedLayers_ = queriedLayers;
+    nextQueriedAny_ = queriedAny;
     // A plain array of cells over the shapes' extent when it is not much larger than their
     // count (one floor); hashed cells, about as many buckets as entries, when shapes lie far
     // apart.
@@ -120,6 +124,8 @@ void SensorGrid::Commit() {
     ranges_.swap(nextRanges_);
     groups_.swap(nextGroups_);
     big_.swap(nextBig_);
+    queriedLayers_ = nextQueriedLayers_;
+    queriedAny_ = nextQueriedAny_;
     dense_ = layout_.dense;
     originX_ = layout_.originX;
     originY_ = layout_.originY;
@@ -218,6 +224,8 @@ void SensorGrid::Patch(const std::vector<GridBox>& boxes) {
     nextEntryGroups_.resize(total_);
     nextCells_.resize(dense_ ? 0 : total_);
     uint32_t out = 0, from = 0;
+    // The runs of each bucket are found as it is merged, while its entries are at hand.
+    BeginRuns();
     for (size_t b = 0; b < buckets; ++b) {
         const uint32_t keptEnd = start_[b + 1];
         // The inserts of bucket b end where the next bucket's began (cursor_ moved to them).
@@ -255,46 +263,56 @@ void SensorGrid::Patch(const std::vector<GridBox>& boxes) {
         }
         cellLayers_[b] = layers;
         cellMovingLayers_[b] = moving;
+        RunsOf(static_cast<uint32_t>(b), start_[b], out, nextEntryGroups_.data());
     }
     start_[buckets] = out;
+    EndRuns();
     entries_.swap(nextEntries_);
     entryGroups_.swap(nextEntryGroups_);
     cells_.swap(nextCells_);
     for (const uint32_t i : changed_) gone_[i] = 0;
-    FindRuns();
 }
 
 void SensorGrid::FindRuns() {
-    const size_t buckets = layout_.buckets;
-    // Each bucket's runs of one group, and the buckets where a moving box may meet a box of a
-    // layer it collides with (the matrix goes both ways) and one of the two is a trigger. A run
-    // takes its group's masks and triggers, which the pair walk refines box by box.
+    BeginRuns();
+    for (size_t b = 0; b < layout_.buckets; ++b)
+        RunsOf(static_cast<uint32_t>(b), start_[b], start_[b + 1], entryGroups_.data());
+    EndRuns();
+}
+
+// Each bucket's runs of one group, and the buckets where a moving box may meet a box of a layer
+// it collides with (the matrix goes both ways) and one of the two is a trigger. A run takes its
+// group's masks and triggers, which the pair walk refines box by box.
+void SensorGrid::BeginRuns() {
     std::copy(std::begin(groupMask_), std::end(groupMask_), std::begin(runsMask_));
     std::copy(std::begin(groupTrigger_), std::end(groupTrigger_), std::begin(runsTrigger_));
     runs_.clear();
-    runStart_.resize(buckets + 1);
+    runStart_.resize(layout_.buckets + 1);
     movingBuckets_.clear();
-    for (size_t b = 0; b < buckets; ++b) {
-        runStart_[b] = static_cast<uint32_t>(runs_.size());
-        uint32_t movingMask = 0;
-        bool trigger = false;
-        uint32_t group = kGroups;
-        for (uint32_t e = start_[b]; e < start_[b + 1]; ++e) {
-            const uint32_t eg = entryGroups_[e];
-            if (eg == group) continue;
-            if (group != kGroups) runs_.back().end = e;
-            group = eg;
-            const bool moving = eg % 2 == 0;
-            runs_.push_back({e, e, eg / 2 < 32 ? 1u << (eg / 2) : 0u, groupMask_[eg], moving,
-                             groupTrigger_[eg]});
-            if (moving) movingMask |= groupMask_[eg];
-            trigger = trigger || groupTrigger_[eg];
-        }
-        if (group != kGroups) runs_.back().end = start_[b + 1];
-        if ((movingMask & cellLayers_[b]) && trigger)
-            movingBuckets_.push_back(static_cast<uint32_t>(b));
+}
+
+void SensorGrid::RunsOf(uint32_t b, uint32_t begin, uint32_t end, const uint8_t* groups) {
+    runStart_[b] = static_cast<uint32_t>(runs_.size());
+    uint32_t movingMask = 0;
+    bool trigger = false;
+    uint32_t group = kGroups;
+    for (uint32_t e = begin; e < end; ++e) {
+        const uint32_t eg = groups[e];
+        if (eg == group) continue;
+        if (group != kGroups) runs_.back().end = e;
+        group = eg;
+        const bool moving = eg % 2 == 0;
+        runs_.push_back(
+            {e, e, eg / 2 < 32 ? 1u << (eg / 2) : 0u, groupMask_[eg], moving, groupTrigger_[eg]});
+        if (moving) movingMask |= groupMask_[eg];
+        trigger = trigger || groupTrigger_[eg];
     }
-    runStart_[buckets] = static_cast<uint32_t>(runs_.size());
+    if (group != kGroups) runs_.back().end = end;
+    if ((movingMask & cellLayers_[b]) && trigger) movingBuckets_.push_back(b);
+}
+
+void SensorGrid::EndRuns() {
+    runStart_[layout_.buckets] = static_cast<uint32_t>(runs_.size());
     if (stamps_.size() < ranges_.size()) stamps_.resize(ranges_.size(), 0);
 }
 

@@ -20,6 +20,9 @@ struct GridBox {
     uint32_t mask = 0;
     bool moving = false;
     bool trigger = false;
+    // Whether queries look for it in the grid (the shapes Box2D answers for are there only to
+    // pair): a query on layers holding none of these need not walk the cells.
+    bool queried = true;
 };
 
 class SensorGrid {
@@ -44,6 +47,11 @@ public:
         const Range r = RangeOf(box), &was = ranges_[i];
         return r.kind == was.kind && (r.kind != Kind::Cells || (r.x0 == was.x0 && r.y0 == was.y0 &&
                                                                 r.x1 == was.x1 && r.y1 == was.y1));
+    }
+
+    // Whether the last build holds a box that queries look for on the layers of `mask`.
+    bool Holds(uint32_t mask) const {
+        return mask == kAnyLayer ? queriedAny_ : (mask & queriedLayers_) != 0;
     }
 
     // Shapes placed in cells, for the benchmarks.
@@ -126,9 +134,30 @@ private:
         int32_t x, y;
     };
 
-    static Range RangeOf(const b2AABB& b);
-    // The boxes' cells, groups and extent, and the layout they take, into the next build.
-    void Measure(const std::vector<GridBox>& boxes);
+    static Range RangeOf(const b2AABB& b) {
+        const b2Vec2 lo = b.lowerBound, hi = b.upperBound;
+        // Nearly every box: in order and within kFar, so finite (a NaN fails each comparison).
+        if (lo.x >= -kFar && lo.y >= -kFar && hi.x <= kFar && hi.y <= kFar && lo.x <= hi.x &&
+            lo.y <= hi.y)
+            return CellsOf(lo, hi);
+        return FarRangeOf(lo, hi);
+    }
+    // The range of any other box: none, or big when it reaches beyond kFar.
+    static Range FarRangeOf(b2Vec2 lo, b2Vec2 hi);
+    // The cells of an ordered box within kFar.
+    static Range CellsOf(b2Vec2 lo, b2Vec2 hi) {
+        Range r;
+        r.x0 = Cell(lo.x);
+        r.y0 = Cell(lo.y);
+        r.x1 = Cell(hi.x);
+        r.y1 = Cell(hi.y);
+        const int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.y1} - r.y0 + 1);
+        r.kind = cells > kMaxCells ? Kind::Big : Kind::Cells;
+        return r;
+    }
+    // The boxes' cells, groups and extent, and the layout they take, into the next build; with
+    // `compare`, the boxes whose cells or group differ from the last build's into `changed_`.
+    void Measure(const std::vector<GridBox>& boxes, bool compare);
     // Makes the next build's ranges, groups and layout the grid's.
     void Commit();
     // Fills every cell anew.
@@ -137,7 +166,17 @@ private:
     void Patch(const std::vector<GridBox>& boxes);
     // The runs of each bucket and the buckets where a pair may touch.
     void FindRuns();
-    static int32_t Cell(float v) { return static_cast<int32_t>(std::floor(v * kInverse)); }
+    void BeginRuns();
+    // The runs of bucket b, whose entries' groups are groups[begin, end).
+    void RunsOf(uint32_t b, uint32_t begin, uint32_t end, const uint8_t* groups);
+    void EndRuns();
+    // The floor of v / kCellSize. Only places within kFar come here (a shape's box in cells, a
+    // ray over cells, an overlap of such a box), where the truncation cannot overflow.
+    static int32_t Cell(float v) {
+        const float f = v * kInverse;
+        const auto i = static_cast<int32_t>(f);
+        return i - (f < static_cast<float>(i) ? 1 : 0);
+    }
     uint32_t Bucket(int32_t x, int32_t y) const {
         if (dense_) return static_cast<uint32_t>((y - originY_) * width_ + (x - originX_));
         const uint32_t h =
@@ -205,6 +244,10 @@ private:
     std::vector<uint32_t> nextBig_;
     Layout layout_;
     size_t total_ = 0;
+    // The layers of the boxes queries look for, and whether there is one, for the last build
+    // and the next.
+    uint32_t queriedLayers_ = 0, nextQueriedLayers_ = 0;
+    bool queriedAny_ = false, nextQueriedAny_ = false;
     // What each group's boxes collide with, and whether one is a trigger.
     uint32_t groupMask_[kGroups] = {};
     bool groupTrigger_[kGroups] = {};

@@ -582,6 +582,75 @@ TEST_F(TriggerPassTest, QueriesSeeTriggersWhereTheStepLeftThem) {
     EXPECT_THAT(names, ElementsAre("Bullet", "Wall"));
 }
 
+// Rays on layers where only Box2D's shapes lie in the grid pass the crowd by; a trigger that comes
+// onto those layers, by a layer change, a solid turned trigger or a new trigger, is met again.
+TEST_F(TriggerPassTest, SightRaysAmongSolidsMeetTriggersThatComeOntoTheirLayers) {
+    struct Case {
+        const char* name;
+        // Called after a first step; the joiner is at (2, 0), radius 0.1.
+        std::function<void()> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger moved onto the layer",
+         [this] { scene->Find("Joiner")->SetLayer(Layers::NameToLayer("Player")); }, "Joiner"},
+        {"a solid turned trigger",
+         [this] {
+             SceneObject* o = scene->Find("Joiner");
+             o->SetLayer(Layers::NameToLayer("Player"));
+             o->GetComponent<Collider>()->SetTrigger(false);
+             Frames(1);
+             o->GetComponent<Collider>()->SetTrigger(true);
+         },
+         "Joiner"},
+        {"a new trigger",
+         [this] {
+             scene->Find("Joiner")->SetLayer(Layers::NameToLayer("Enemies"));
+             Trigger("Newcomer", {1.5f, 0}, "Player", 0.1f, false, false);
+         },
+         "Newcomer"},
+        {"a trigger leaving the layer",
+         [this] {
+             SceneObject* o = scene->Find("Joiner");
+             o->SetLayer(Layers::NameToLayer("Player"));
+             Frames(1);
+             o->SetLayer(Layers::NameToLayer("Enemies"));
+         },
+         "Player"},
+    };
+    const uint32_t sight = Layers::GetMask({"Player", "Wall"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loop.reset();
+        scene = std::make_unique<Scene>();
+        Scene::SetCurrent(scene.get());
+        loop = std::make_unique<FrameLoop>(*scene);
+        SceneObject* player = PlayerBesideWall(0.1f);
+        MoveTo(player, {3, 0});
+        for (int i = 0; i < 40; ++i)
+            Trigger("Enemy",
+                    {0.5f + 0.06f * static_cast<float>(i), 0.01f * static_cast<float>(i % 3)},
+                    "Enemies", 0.07f, true, false);
+        Trigger("Joiner", {2, 0}, "Enemies", 0.1f, false, false);
+        Frames(1);
+        RaycastHit2D hit = world().Raycast({1, 0}, {1, 0}, 10, sight);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.collider->sceneObject().name(), "Player");
+        EXPECT_NEAR(hit.distance, 1.9f, 1e-4f);
+        hit = world().Raycast({1, 0}, {-1, 0}, 10, sight);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.collider->sceneObject().name(), "Walls");
+
+        c.change();
+        Frames(1);
+        const Vec3 at = scene->Find(c.expected)->transform().position();
+        hit = world().Raycast({1, 0}, {1, 0}, 10, sight);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.collider->sceneObject().name(), c.expected);
+        EXPECT_NEAR(hit.distance, at.x - 0.1f - 1, 1e-4f);
+    }
+}
+
 TEST_F(TriggerPassTest, TriggersTakeNoBodyOfTheirOwn) {
     const size_t before = world().bodyCount();
     Trigger("Enemy", {0, 0}, "Enemies", 0.07f);
