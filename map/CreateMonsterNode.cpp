@@ -44,14 +44,20 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
     // for a spawn point every tick.
     static std::vector<CreateMonsterNode*> candidates;
     candidates.clear();
-    // Room for the bigger of the two lists looked at, in one step instead of growing by halves.
+    // Room for the bigger of the two lists looked at, in one step instead of growing by halves;
+    // once that is more than the list holds, room for the biggest area of the floor, so an enemy
+    // reaching a bigger area later finds the room made.
     size_t room = node->monsters.size();
     for (NodeBase* next : node->Next)
         if (next) {
             room = std::max(room, next->monsters.size());
             break;
         }
-    candidates.reserve(room);
+    if (room > candidates.capacity()) {
+        for (const auto& [key, area] : MapDemo::nodes)
+            if (const NodeBase* other = area.get()) room = std::max(room, other->monsters.size());
+        candidates.reserve(room);
+    }
     AddOffScreen(node->monsters, toViewport, candidates);
     if (candidates.empty()) {
         for (NodeBase* next : node->Next) {
