@@ -9,7 +9,6 @@
 #include "core/GlobalSetting.h"
 #include "core/IResetable.h"
 #include "core/TransformExtensions.h"
-#include "engine/core/Prefetch.h"
 #include "engine/core/Reflection.h"
 
 namespace Common {
@@ -103,26 +102,11 @@ engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
     while (!list.free.empty()) {
         const size_t index = list.free.smallest();
         engine::SceneObject* o = list.objects[index].get();
-        if (o && !o->destroyPending() && !o->activeInHierarchy()) {
-            PrefetchNextFree(list, index);
-            return o;
-        }
+        if (o && !o->destroyPending() && !o->activeInHierarchy()) return o;
         // Destroyed by someone else, or reported out of order: not free.
         list.free.erase(index);
     }
     return nullptr;
-}
-
-void ObjectPool::PrefetchNextFree(const KeyList& list, size_t index) {
-    // A crowd takes many objects of a key in a row (a popup for every enemy a blow hurts), each
-    // the oldest free one: the one after this is asked for while this one is placed.
-    const size_t next = list.free.after(index);
-    if (next == IndexSet::npos) return;
-    engine::Prefetch(list.objects[next].token().get());
-    const engine::SceneObject* o = list.addresses[next];
-    engine::Prefetch(&o->tag());
-    engine::Prefetch(&o->components());
-    o->transform().PrefetchWorld();
 }
 
 void ObjectPool::UseObject(engine::Vec3 pos, engine::Vec3 rotate, engine::SceneObject* go) {
@@ -190,7 +174,6 @@ void ObjectPool::Reserve(const std::string& key, size_t count) {
         throw std::invalid_argument("ObjectPool: no template to make \"" + key + "\" from");
     KeyList& list = ListOf(key);
     list.objects.reserve(count);
-    list.addresses.reserve(count);
     engine::Transform* battle = GlobalSetting::Instance()->BattleSence;
     while (list.objects.size() < count) {
         engine::SceneObject* go = prefab->Instantiate(nullptr);
@@ -263,17 +246,6 @@ void ObjectPool::IndexSet::erase(size_t i) {
     --count_;
 }
 
-size_t ObjectPool::IndexSet::after(size_t i) const {
-    size_t word = (i + 1) / 64;
-    if (word >= words_.size()) return npos;
-    uint64_t bits = words_[word] & (~uint64_t{0} << ((i + 1) % 64));
-    while (bits == 0) {
-        if (++word >= words_.size()) return npos;
-        bits = words_[word];
-    }
-    return word * 64 + static_cast<size_t>(std::countr_zero(bits));
-}
-
 size_t ObjectPool::IndexSet::smallest() const {
     while (lowest_ < words_.size() && words_[lowest_] == 0) ++lowest_;
     return lowest_ * 64 + static_cast<size_t>(std::countr_zero(words_[lowest_]));
@@ -288,7 +260,6 @@ ObjectPool::KeyList& ObjectPool::ListOf(const std::string& key) {
 void ObjectPool::Track(KeyList& list, engine::SceneObject& object) {
     const size_t index = list.objects.size();
     list.objects.emplace_back(&object);
-    list.addresses.push_back(&object);
     const bool active = object.activeInHierarchy();
     size_t tag = slots_.size();
     if (freeSlots_.empty()) {

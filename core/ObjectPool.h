@@ -75,9 +75,6 @@ private:
         bool empty() const { return count_ == 0; }
         // The smallest index in the set; only when not empty.
         size_t smallest() const;
-        // The smallest index above i in the set, or npos.
-        size_t after(size_t i) const;
-        static constexpr size_t npos = static_cast<size_t>(-1);
 
     private:
         std::vector<uint64_t> words_;
@@ -87,8 +84,6 @@ private:
     };
     struct KeyList {
         std::vector<engine::Weak<engine::SceneObject>> objects;
-        // The same objects as plain addresses, only to ask for their memory ahead of a take.
-        std::vector<const engine::SceneObject*> addresses;
         // Indices into objects of the inactive ones; the smallest is the oldest free object.
         IndexSet free;
         // Objects whose last reported state is active.
@@ -108,7 +103,6 @@ private:
     static engine::SceneObject* Place(engine::SceneObject* go, engine::Vec3 pos,
                                       engine::Vec3 rotate, engine::Transform* parent);
     void Track(KeyList& list, engine::SceneObject& object);
-    static void PrefetchNextFree(const KeyList& list, size_t index);
     void StopObserving();
     engine::Routine DelayedCollect(engine::Weak<engine::SceneObject> go, float delay);
 
