@@ -42,8 +42,6 @@ public:
     engine::Vec2 lastForward{0, 0};
 
 private:
-    // Read first by every frame's update, so it sits beside the last status and facing.
-    bool _initialized = false;
     engine::RoutineHandle _loopDelayRoutine;
     bool _loopDelayRunning = false;
     engine::Animator* _animator = nullptr;
@@ -53,6 +51,7 @@ private:
     // The controller _animationClips was read from (held, so its clips stay).
     std::shared_ptr<const engine::AnimatorController> clipsFrom_;
     std::string _enabledParam;
+    bool _initialized = false;
 };
 
 // A character's animation driver: the clip of its status, the facing parameters.

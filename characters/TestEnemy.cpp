@@ -115,20 +115,7 @@ bool TestEnemy::Init() {
     return true;
 }
 
-StepAhead<TestEnemy, 8>::Lines TestEnemy::StepLines() const {
-    const engine::SceneObject& self = sceneObject();
-    return {&logicupdate_lefttime,
-            &animationController,
-            &stop,
-            controller ? &controller->moveDirection : nullptr,
-            characterAttributes.get(),
-            animationController ? animationController->testAnimation.get() : nullptr,
-            &self.transform(),
-            &self.tag()};
-}
-
 void TestEnemy::OnUpdate() {
-    stepAhead_.Step(StepLines());
     if (stop || !controller) return;
     if (logicupdate_lefttime <= 0) {
         if (machine) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "characters/CharacterAttributes.h"
-#include "core/StepAhead.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
@@ -104,9 +103,6 @@ private:
     engine::SpriteRenderer* FindFlashSprite();
     // The remembered sprite while it is still usable, else a new search.
     engine::SpriteRenderer* FlashSprite();
-    // What a frame's step reads: the enemy's own fields, its mover, record, animation, place.
-    StepAhead<TestEnemy, 8>::Lines StepLines() const;
-    StepAhead<TestEnemy, 8> stepAhead_;
     engine::Weak<engine::SpriteRenderer> flashSprite_;
     // The same sprite and its object as plain addresses, only to ask for their memory ahead of
     // a flash.

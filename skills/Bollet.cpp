@@ -48,9 +48,6 @@ void BolletFly::Init(std::shared_ptr<SkillData> data) {
 }
 
 void BolletFly::OnUpdate() {
-    // The transform's world matrix runs on into the line after its first.
-    const auto* place = reinterpret_cast<const char*>(&sceneObject().transform());
-    stepAhead_.Step({&stop, &shootAngle, place, place + 64});
     if (stop || !skillData || !skillData->bollet.move) return;
     const float dt = engine::Time::deltaTime();
     durationTime -= dt;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/StepAhead.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
@@ -42,8 +41,6 @@ public:
 
 private:
     int wallLayer = -1;
-    // What a frame's flight reads: the bullet's own fields and record, and its place.
-    StepAhead<BolletFly, 4> stepAhead_;
 };
 
 // Stays in place and hurts everything within fanRadius on its layer every damegeCD seconds.

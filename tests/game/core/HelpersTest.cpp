@@ -1,10 +1,8 @@
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ArrayHelper.h"
-#include "core/StepAhead.h"
 #include "core/TransformExtensions.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "support/SceneTest.h"
@@ -27,10 +25,8 @@ TEST(ArrayHelperTest, SearchesAndSelections) {
     EXPECT_EQ(ArrayHelper::Find(std::vector<int>{1, 2}, [](int v) { return v > 5; }), 0);
     EXPECT_EQ(ArrayHelper::FindAll(items, [](const Item& i) { return i.key > 2; }).size(), 3u);
     EXPECT_EQ(ArrayHelper::Select(items, key), (std::vector<int>{3, 7, 7, 1}));
-    EXPECT_EQ(
-        ArrayHelper::MSelect(
-            items, [](const Item& i) { return i.key == 7; }, [](const Item& i) { return i.name; }),
-        (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ArrayHelper::MSelect(items, [](const Item& i) { return i.key == 7; }, [](const Item& i) { return i.name; }),
+              (std::vector<std::string>{"b", "c"}));
     EXPECT_THROW(ArrayHelper::GetMax(std::vector<Item>{}, key), std::out_of_range);
 }
 
@@ -105,34 +101,10 @@ TEST_F(TransformExtensionsTest, WorldScaleIsKept) {
     other->transform().SetLocalScale({5, 5, 5});
     other->transform().SetPosition({1, 1, 0});
     o->transform().SetPosition({3, 3, 0});
-    Common::TransformExtensions::SetToParentWithSameGlobalScale(o->transform(),
-                                                                &other->transform());
+    Common::TransformExtensions::SetToParentWithSameGlobalScale(o->transform(), &other->transform());
     EXPECT_EQ(o->transform().parent(), &other->transform());
     EXPECT_NEAR(o->transform().lossyScale().x, 3, 1e-4);
     EXPECT_NEAR(o->transform().position().x, 3, 1e-4);
-}
-
-// Owners leave the chain of steps as they go: the ones stepping after them never write to them.
-// (A sanitizer build reports a write to a freed owner.)
-TEST(StepAheadTest, OwnersGoneFromTheChainAreNeverWrittenTo) {
-    struct Kind {};
-    int line = 0;
-    for (int gone : {0, 1, 2}) {
-        std::array<std::unique_ptr<StepAhead<Kind, 1>>, 3> owners;
-        for (auto& o : owners) {
-            o = std::make_unique<StepAhead<Kind, 1>>();
-            o->Step({&line});
-        }
-        // The last to step, the one before it, or an earlier one goes; the others step again.
-        owners[static_cast<size_t>(2 - gone)].reset();
-        for (auto& o : owners)
-            if (o) o->Step({&line});
-        StepAhead<Kind, 1> late;
-        late.Step({&line});
-        for (auto& o : owners) o.reset();
-        late.Step({&line});
-    }
-    SUCCEED();
 }
 
 }  // namespace
