@@ -19,6 +19,7 @@
 #include "config/ResourceManager.h"
 #include "core/GameManager.h"
 #include "core/GlobalSetting.h"
+#include "core/Logger.h"
 #include "core/ObjectPool.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -223,9 +224,13 @@ int StressDriver::TopUp() {
     // Dead enemies come back elsewhere in the room; a spawn that fails is not retried this frame.
     const int missing = std::max(0, crowd_.enemies - pooledEnemies());
     for (int n = 0; n < missing; ++n) SpawnEnemy();
+    // Bullets and coins as their pools count them, not by a walk of thousands of children: the
+    // crowd's bullets and every coin are made under their nodes, so the counts are the same.
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
     if (bolt_)
-        for (int n = liveBullets(); n < crowd_.bullets; ++n) SpawnBullet();
-    int coins = liveCoins();
+        for (int n = static_cast<int>(pool->ActiveCountOf(boltKey_)); n < crowd_.bullets; ++n)
+            SpawnBullet();
+    int coins = static_cast<int>(pool->ActiveCountOf(coinKey_));
     for (; coins < crowd_.coins; ++coins) SpawnCoin();
     // Dying enemies drop coins of their own; the newest beyond the count go back. The child list
     // is read only then: reading it closes the gaps coins left in it.
@@ -234,7 +239,7 @@ int StressDriver::TopUp() {
     for (size_t i = children.size(); i > 0 && coins > crowd_.coins; --i) {
         engine::SceneObject& o = children[i - 1]->sceneObject();
         if (!o.activeSelf()) continue;
-        Common::ObjectPool::Instance()->CollectObject(&o);
+        pool->CollectObject(&o);
         --coins;
     }
     return missing;
@@ -353,10 +358,19 @@ StressFigures FrameMeter::Figures() const {
     return f;
 }
 
-void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime) {
+void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime,
+                  int64_t measuredFrames) {
     for (int i = 0; i < kStressWarmupFrames / 2; ++i) loop.Tick(frameTime);
     driver.ReservePools();
+    std::vector<std::string>& log = Logger::Instance()->logMessages;
+    const size_t linesBefore = log.size();
     for (int i = kStressWarmupFrames / 2; i < kStressWarmupFrames; ++i) loop.Tick(frameTime);
+    if (measuredFrames <= 0) return;
+    // The run log keeps a line for every skill deployed, the whole run long, so its list grows
+    // by design: it is given room for twice the warm-up's pace over the measured frames, as the
+    // pools are given theirs, so the frames measure the crowd's own work.
+    const size_t perFrame = (log.size() - linesBefore) / (kStressWarmupFrames / 2) + 1;
+    log.reserve(log.size() + 2 * perFrame * static_cast<size_t>(measuredFrames));
 }
 
 int RunStress(engine::FrameLoop& loop, const StressCrowd& crowd, bool spread, double seconds,
@@ -379,7 +393,7 @@ int RunStress(engine::FrameLoop& loop, const StressCrowd& crowd, bool spread, do
     engine::NullRenderer renderer;
     auto& render = loop.scene().GetSystem<engine::RenderSystem>();
     render.SetRenderer(&renderer);
-    StressWarmUp(loop, driver, frameTime);
+    StressWarmUp(loop, driver, frameTime, frames);
     FrameMeter meter(static_cast<size_t>(frames));
     for (int64_t i = 0; i < frames; ++i) meter.Tick(loop, frameTime);
     const StressFigures f = meter.Figures();

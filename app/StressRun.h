@@ -120,8 +120,10 @@ struct StressFigures {
 // Frames before measuring, while pools fill and scratch buffers reach their size.
 constexpr int kStressWarmupFrames = 120;
 
-// The warm-up frames of a started driver's loop; halfway the crowd's pools are reserved.
-void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime);
+// The warm-up frames of a started driver's loop; halfway the crowd's pools are reserved. With
+// the count of frames to be measured after it, the run log is given room for their lines.
+void StressWarmUp(engine::FrameLoop& loop, StressDriver& driver, float frameTime,
+                  int64_t measuredFrames = 0);
 
 // Runs frames and measures each: wall-clock time and heap allocations.
 class FrameMeter {

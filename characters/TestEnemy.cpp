@@ -20,6 +20,7 @@
 #include "core/PlayerSettings.h"
 #include "core/RunStats.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
@@ -180,9 +181,24 @@ void TestEnemy::Die() {
     GlobalSetting::Instance()->RemoveEnemy(id);
 }
 
+void TestEnemy::PrefetchHit() const {
+    engine::Prefetch(characterAttributes.get());
+    const engine::SceneObject& self = sceneObject();
+    engine::Prefetch(&self.tag());
+    self.transform().PrefetchWorld();
+    engine::Prefetch(flashSprite_.token().get());
+    engine::Prefetch(flashSpriteAddress_);
+    if (const engine::SceneObject* o = flashObjectAddress_) {
+        engine::Prefetch(&o->tag());
+        engine::Prefetch(&o->transform());
+    }
+}
+
 engine::SpriteRenderer* TestEnemy::FindFlashSprite() {
     engine::SpriteRenderer* sprite = GetComponentInChildren<engine::SpriteRenderer>();
     flashSprite_ = sprite;
+    flashSpriteAddress_ = sprite;
+    flashObjectAddress_ = sprite ? &sprite->sceneObject() : nullptr;
     return sprite;
 }
 

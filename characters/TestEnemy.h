@@ -47,6 +47,9 @@ public:
     float Health() const override { return characterAttributes ? characterAttributes->Health : 0; }
     // Clamps, flashes red, shows the difference as a popup; at or below 0 dies.
     void SetHealth(float value) override;
+    // Asks for the memory a blow on this enemy reads (its record, its place, its flash sprite),
+    // so a blow over a crowd can ask a few enemies ahead. Nothing is read.
+    void PrefetchHit() const;
     engine::Transform* DamagePos() const override;
     void SetDamagePos(engine::Transform* t) override;
     engine::SceneObject& GetSceneObject() override { return sceneObject(); }
@@ -101,6 +104,10 @@ private:
     // The remembered sprite while it is still usable, else a new search.
     engine::SpriteRenderer* FlashSprite();
     engine::Weak<engine::SpriteRenderer> flashSprite_;
+    // The same sprite and its object as plain addresses, only to ask for their memory ahead of
+    // a flash.
+    const engine::SpriteRenderer* flashSpriteAddress_ = nullptr;
+    const engine::SceneObject* flashObjectAddress_ = nullptr;
     // Logs (once per enemy object) that it has no state machine.
     bool machineWarned_ = false;
     bool childRoomMade_ = false;

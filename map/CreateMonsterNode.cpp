@@ -27,7 +27,20 @@ void AddOffScreen(const std::vector<CreateMonsterNode*>& list,
     }
 }
 
+// One list for every search (all on the main thread): enemies out of the field's reach ask for
+// a spawn point every tick.
+std::vector<CreateMonsterNode*>& Candidates() {
+    static std::vector<CreateMonsterNode*> candidates;
+    return candidates;
+}
+
 }  // namespace
+
+void CreateMonsterNode::MakeRoomFor(size_t points) {
+    std::vector<CreateMonsterNode*>& candidates = Candidates();
+    if (points > candidates.capacity())
+        candidates.reserve(std::max(points, 2 * candidates.capacity()));
+}
 
 std::vector<CreateMonsterNode*> CreateMonsterNode::GetOffScreenTransforms(
     const std::vector<CreateMonsterNode*>& list, const WorldToViewport& toViewport) {
@@ -40,11 +53,10 @@ CreateMonsterNode* CreateMonsterNode::GetCanCreateMonsterNode(engine::Vec2i area
                                                               const WorldToViewport& toViewport) {
     NodeBase* node = MapDemo::FindNode(area.x, area.y);
     if (!node) return nullptr;
-    // One list for every call (all on the main thread): enemies out of the field's reach ask
-    // for a spawn point every tick.
-    static std::vector<CreateMonsterNode*> candidates;
+    std::vector<CreateMonsterNode*>& candidates = Candidates();
     candidates.clear();
-    // Room for the bigger of the two lists looked at, in one step instead of growing by halves.
+    // Room for the bigger of the two lists looked at, in one step instead of growing by halves
+    // (areas registered through NodeBase have made theirs already).
     size_t room = node->monsters.size();
     for (NodeBase* next : node->Next)
         if (next) {

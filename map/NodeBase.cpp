@@ -69,6 +69,8 @@ void NodeBase::AddCreateMonsterNode(engine::SceneObject* spawnPoint) {
             "NodeBase::AddCreateMonsterNode: the object has no CreateMonsterNode");
     point->Parent = this;
     monsters.push_back(point);
+    // The spawn point search looks at one area's points at a time.
+    CreateMonsterNode::MakeRoomFor(monsters.size());
 }
 
 CreateMonsterNode* NodeBase::GetRandomCanCreateMonsterNode() const {

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "map/ICharacter.h"
+#include "map/IHealth.h"
 #include "skills/SkillDeployer.h"
 
 namespace {
@@ -24,21 +25,60 @@ std::vector<engine::Collider*>& QueryScratch() {
     return scratch;
 }
 
-// A hit's targets lie all over the heap and each takes a long while (health, flash, popup), so
-// each one's parts are asked for a few targets ahead, every step from memory already fetched:
-// the handle's life record, then the object (its flags beside the tag, its component list),
-// then the list's first entry and the component it points at.
-void PrefetchAhead(const TargetList& targets, size_t i) {
+// One target of a blow as the first pass found it: the object and the part its health is
+// taken through (what DealDamage would find), so the pass that hurts reads no handle or list.
+struct Hit {
+    engine::SceneObject* object = nullptr;
+    engine::Component* part = nullptr;
+    IHealth* health = nullptr;
+    const TestEnemy* enemy = nullptr;
+};
+
+// Filled by every blow in turn: all of them run on the main thread.
+std::vector<Hit>& HitScratch() {
+    static std::vector<Hit> hits;
+    return hits;
+}
+
+// How many targets ahead each step of a lookup is asked for: the handle's life record first,
+// then the object (its flags and component list), then the list's first entry and its component.
+constexpr size_t kTokenAhead = 12;
+constexpr size_t kObjectAhead = 8;
+constexpr size_t kPartAhead = 4;
+
+// A blow's targets lie all over the heap. Finding each one's health part is a chain of
+// dependent reads, so it is done for all of them first in a short loop whose reads of
+// different targets overlap, each step asked for a few targets ahead from memory already
+// fetched; the pass that hurts then starts from the part itself.
+void FindHits(const TargetList& targets, std::vector<Hit>& hits) {
     const size_t n = targets.size();
-    if (i + 3 < n) engine::Prefetch(targets[i + 3].token().get());
-    if (i + 2 < n)
-        if (const engine::SceneObject* o = targets[i + 2].get()) {
-            engine::Prefetch(&o->tag());
-            engine::Prefetch(&o->components());
+    hits.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kTokenAhead < n) engine::Prefetch(targets[i + kTokenAhead].token().get());
+        if (i + kObjectAhead < n)
+            if (const engine::SceneObject* o = targets[i + kObjectAhead].get()) {
+                engine::Prefetch(&o->tag());
+                engine::Prefetch(&o->components());
+            }
+        if (i + kPartAhead < n)
+            if (const engine::SceneObject* o = targets[i + kPartAhead].get();
+                o && !o->components().empty())
+                engine::Prefetch(o->components().front().get());
+        Hit& hit = hits[i];
+        hit = Hit{};
+        engine::SceneObject* o = targets[i].get();
+        if (!o) continue;
+        hit.object = o;
+        for (const auto& c : o->components()) {
+            if (c->destroyPending()) continue;
+            if (auto* h = c->As<IHealth>()) {
+                hit.part = c.get();
+                hit.health = h;
+                hit.enemy = c->As<TestEnemy>();
+                break;
+            }
         }
-    if (i + 1 < n)
-        if (const engine::SceneObject* o = targets[i + 1].get(); o && !o->components().empty())
-            engine::Prefetch(o->components().front().get());
+    }
 }
 
 void LogHits(ICharacter* character, const TargetList& targets) {
@@ -128,10 +168,21 @@ void FanAttackSelector::SelectTargetInto(SkillData& data, SkillDeployer& deploye
 void TestDealDameageImapactEffect::Execute(SkillDeployer& deployer) {
     if (!deployer.skillData) return;
     const SkillData& data = *deployer.skillData;
-    const TargetList& targets = data.attackTargets;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        PrefetchAhead(targets, i);
-        DealDamage(targets[i].get(), data.damage);
+    std::vector<Hit>& hits = HitScratch();
+    FindHits(data.attackTargets, hits);
+    constexpr size_t kEnemyAhead = 2;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (i + kEnemyAhead < hits.size())
+            if (const TestEnemy* next = hits[i + kEnemyAhead].enemy) next->PrefetchHit();
+        const Hit& hit = hits[i];
+        // A target that died earlier in this blow is back in the pool and takes nothing more.
+        if (!hit.health || !hit.object->activeInHierarchy()) continue;
+        // A part removed meanwhile: the object is asked again, as a single hit asks it.
+        if (hit.part->destroyPending()) {
+            DealDamage(hit.object, data.damage);
+            continue;
+        }
+        hit.health->SetHealth(hit.health->Health() - data.damage);
     }
 }
 

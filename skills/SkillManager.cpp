@@ -124,9 +124,14 @@ void SkillManager::PrimePooledObjects(const std::shared_ptr<SkillData>& data) {
         const std::vector<engine::SceneObject*> objects = pool->ObjectsOf(key);
         size_t added = 0;
         for (engine::SceneObject* object : objects) {
-            if (object->activeInHierarchy()) continue;
             auto* deployer = object->GetComponent<SkillDeployer>();
             if (!deployer) continue;
+            // One in use keeps the record of its use; a use that met no target has left that
+            // record without room for the targets of its next use.
+            if (object->activeInHierarchy()) {
+                if (deployer->skillData) deployer->skillData->attackTargets.reserve(kTargetRoom);
+                continue;
+            }
             if (!object->GetComponent<IDHolder>()) {
                 object->AddComponent<IDHolder>();
                 ++added;

@@ -28,7 +28,8 @@ public:
                       ICharacter* character);
     // Gives every free pooled object of the record's templates what its first deployment would
     // allocate (an identifier holder, the deployer's own copy of the record, room for targets),
-    // so a crowd meeting objects never used before allocates nothing. Deploys nothing.
+    // so a crowd meeting objects never used before allocates nothing; one in use gets room for
+    // targets in the record of its use. Deploys nothing.
     // The object that fires a record's shots also gets a spare copy of the record for every
     // bullet the pool holds, as the bullets in flight keep theirs.
     static void PrimePooledObjects(const std::shared_ptr<SkillData>& data);

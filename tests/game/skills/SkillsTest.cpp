@@ -236,6 +236,63 @@ TEST_F(SkillsTest, FlatThenDistanceDamageOnEachTarget) {
     EXPECT_FLOAT_EQ(foe->health, 100 - 10 - 5);
 }
 
+// A character that goes back to the pool when its health runs out, as an enemy does.
+class MortalCharacter : public FakeCharacter {
+public:
+    void SetHealth(float value) override {
+        FakeCharacter::SetHealth(value);
+        if (value <= 0) sceneObject().SetActive(false);
+    }
+};
+
+TEST_F(SkillsTest, OneBlowHurtsEachTargetOnceThroughItsFirstLiveHealthPart) {
+    auto object = [this](const std::string& name) { return scene->CreateObject(name); };
+    // Killed by its first hit; its second collider's entry finds it back in the pool.
+    engine::SceneObject* frail = object("Frail");
+    auto* frailHealth = frail->AddComponent<MortalCharacter>();
+    frailHealth->health = 5;
+    // Its health behind a part that has none.
+    engine::SceneObject* behind = object("Behind");
+    behind->AddComponent<engine::Light2D>();
+    auto* behindHealth = behind->AddComponent<FakeCharacter>();
+    // Its first health part on its way out: the second one takes the blow.
+    engine::SceneObject* replaced = object("Replaced");
+    auto* leaving = replaced->AddComponent<FakeCharacter>();
+    auto* staying = replaced->AddComponent<FakeCharacter>();
+    // Nothing to hurt, and an object gone before the blow.
+    engine::SceneObject* wall = object("Wall");
+    engine::SceneObject* gone = object("Gone");
+    auto* after = object("After")->AddComponent<FakeCharacter>();
+
+    auto* deployer = object("Blow")->AddComponent<TestEnemyAttackDeployer>();
+    deployer->skillData = std::make_shared<SkillData>();
+    deployer->skillData->damage = 10;
+    deployer->skillData->attackTargets = {frail, behind, frail,   replaced,
+                                          wall,  gone,   nullptr, &after->sceneObject()};
+    engine::SceneObject::Destroy(gone);
+    Frames(1);
+    ASSERT_FALSE(deployer->skillData->attackTargets[5]);
+    engine::Component::Destroy(leaving);
+    auto* effect =
+        DeployerConfigFactory::CreateObject<IImapactEffect>("TestDealDameageImapactEffect");
+    ASSERT_TRUE(effect);
+    effect->Execute(*deployer);
+
+    EXPECT_EQ(frailHealth->hits, 1);
+    EXPECT_FALSE(frail->activeSelf());
+    EXPECT_EQ(behindHealth->hits, 1);
+    EXPECT_FLOAT_EQ(behindHealth->health, 90);
+    EXPECT_EQ(leaving->hits, 0);
+    EXPECT_EQ(staying->hits, 1);
+    EXPECT_EQ(after->hits, 1);
+    // The next blow meets the same list: only the living are hurt again.
+    effect->Execute(*deployer);
+    EXPECT_EQ(frailHealth->hits, 1);
+    EXPECT_EQ(behindHealth->hits, 2);
+    EXPECT_EQ(staying->hits, 2);
+    EXPECT_EQ(after->hits, 2);
+}
+
 TEST_F(SkillsTest, PeriodicWindowTicksAtItsIntervalAndNotWhilePaused) {
     FakeCharacter* hero = MakeCharacter();
     auto* foe = MakeTarget({0.3f, 0, 0});
