@@ -229,7 +229,7 @@ void Animator::Advance(float seconds) {
     const double step = static_cast<double>(std::max(0.0f, seconds * std::max(0.0f, speed)));
     const double from = time_;
     double to = from + step;
-    const double len = clip_->length();
+    const double len = clip_->LengthIn(pass_);
     if (!clip_->loop || len <= 0) to = std::min(to, std::max(len, 0.0));
     const bool includeFrom = fresh_;
     fresh_ = false;
