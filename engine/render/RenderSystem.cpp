@@ -74,8 +74,19 @@ constexpr uint64_t kLongLayerName = ~uint64_t{0};
 uint64_t LayerNameWord(const std::string& name) {
     const size_t n = name.size();
     if (n > 7) return kLongLayerName;
+    // Every string has room for 15 letters at least, so its first 8 bytes are its own; those
+    // past the name are masked off.
     uint64_t word = 0;
-    std::memcpy(&word, name.data(), n);
+    std::memcpy(&word, name.data(), sizeof word);
+    const uint16_t probe = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    if (first == 1) {
+        word &= n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
+    } else {
+        word = 0;
+        std::memcpy(&word, name.data(), n);
+    }
     return word | (static_cast<uint64_t>(n) << 56);
 }
 
