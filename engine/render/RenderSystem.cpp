@@ -154,7 +154,7 @@ void RenderSystem::Add(SpriteRenderer& s) {
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
-        marks_.emplace_back();
+        sequences_.emplace_back();
         removed_.push_back(0);
     }
     SpriteSlot& to = slots_[slot];
@@ -162,9 +162,9 @@ void RenderSystem::Add(SpriteRenderer& s) {
     to.renderer = &s;
     to.transform = &s.transform();
     to.key = s.sortKey();
-    to.seq = s.sequence() << 32;
+    sequences_[slot] = s.sequence() << 32;
     to.layerName = LayerNameWord(s.sortingLayerName);
-    marks_[slot] = {LayerBit(s.sceneObject().layer()), kNoSlot};
+    to.layerBit = LayerBit(s.sceneObject().layer());
     s.renderSlot_ = slot;
     added_.push_back(slot);
     ++spriteRegistrations_;
@@ -197,11 +197,11 @@ void RenderSystem::Remove(Light2D& l) {
     const auto last = static_cast<uint32_t>(lights_.size() - 1);
     if (slot != last) {
         const uint32_t sprite = lights_[last].sprite;
-        const bool linked = sprite < marks_.size() && marks_[sprite].light == last;
+        const bool linked = sprite < slots_.size() && slots_[sprite].light == last;
         lights_[slot] = lights_[last];
         lightPlaces_[slot] = {};
         lights_[slot].light->renderSlot_ = slot;
-        if (linked) marks_[sprite].light = slot;
+        if (linked) slots_[sprite].light = slot;
     }
     lights_.pop_back();
     lightPlaces_.pop_back();
@@ -211,8 +211,8 @@ void RenderSystem::Remove(Light2D& l) {
 
 void RenderSystem::UnlinkLight(uint32_t light) {
     LightSlot& slot = lights_[light];
-    if (slot.sprite < marks_.size() && marks_[slot.sprite].light == light)
-        marks_[slot.sprite].light = kNoSlot;
+    if (slot.sprite < slots_.size() && slots_[slot.sprite].light == light)
+        slots_[slot.sprite].light = kNoSlot;
     slot.sprite = kNoSlot;
 }
 
@@ -223,7 +223,7 @@ void RenderSystem::LinkLight(uint32_t light) {
     const SpriteRenderer* s = slot.light->GetComponent<SpriteRenderer>();
     if (!s || s->renderSlot_ >= slots_.size() || slots_[s->renderSlot_].renderer != s) return;
     slot.sprite = s->renderSlot_;
-    marks_[slot.sprite].light = light;
+    slots_[slot.sprite].light = light;
 }
 
 void RenderSystem::Add(TilemapRenderer& t) {
@@ -342,8 +342,7 @@ void RenderSystem::RefreshSprites() {
         dead_.clear();
     }
     auto before = [this](uint32_t a, uint32_t b) {
-        const SpriteSlot &x = slots_[a], &y = slots_[b];
-        return DrawsBefore(x.key, x.seq, y.key, y.seq);
+        return DrawsBefore(slots_[a].key, sequences_[a], slots_[b].key, sequences_[b]);
     };
     if (!added_.empty()) {
         // New renderers are placed by a merge: the list stays sorted without sorting it again.
@@ -421,7 +420,6 @@ bool RenderSystem::ReadSprites() {
             const SpriteRenderer& r = *ahead.renderer;
             Prefetch(&r.color);
             ahead.transform->PrefetchWorld();
-            Prefetch(&marks_[order_[i + kReadAhead]]);
         }
         // A sprite that moved is placed through its parent (an enemy's body under the enemy):
         // that one is asked for once the transform naming it has come in.
@@ -431,7 +429,6 @@ bool RenderSystem::ReadSprites() {
         }
         const uint32_t index = order_[i];
         SpriteSlot& slot = slots_[index];
-        SpriteMark& mark = marks_[index];
         SpriteRenderer& s = *slot.renderer;
         // The key stands while the layer name and the order it was made with do (the order is
         // the key's low half); otherwise the renderer works it out again.
@@ -446,11 +443,11 @@ bool RenderSystem::ReadSprites() {
                 inOrder = false;
             }
         }
-        if (layersChanged) mark.layerBit = LayerBit(s.sceneObject().layer());
+        if (layersChanged) slot.layerBit = LayerBit(s.sceneObject().layer());
         const Sprite* sprite = s.sprite.get();
         if (!sprite || !sprite->texture || s.color.a <= 0) continue;
         const Placement& at = Place(*slot.transform, slot.placement, true);
-        if (mark.light != kNoSlot) lightPlaces_[mark.light] = {read, at.x, at.y};
+        if (slot.light != kNoSlot) lightPlaces_[slot.light] = {read, at.x, at.y};
         const Vec2 size = sprite->worldSize() * Vec2{std::fabs(at.scaleX), std::fabs(at.scaleY)};
         Drawable& d = drawables_[n];
         CullBox& box = cullBoxes_[n];
@@ -477,7 +474,7 @@ bool RenderSystem::ReadSprites() {
             box.maxX = at.x + r;
             box.maxY = at.y + r;
         }
-        box.layerBit = mark.layerBit;
+        box.layerBit = slot.layerBit;
         d.tint = s.color;
         d.sprite = sprite;
         d.slot = index;
@@ -684,8 +681,8 @@ void RenderSystem::DrawSorted(size_t spriteQuads) {
         const auto first = visible_.begin() + static_cast<std::ptrdiff_t>(sprite);
         const auto last = visible_.begin() + static_cast<std::ptrdiff_t>(spriteQuads);
         const auto at = std::upper_bound(first, last, tile, [this](const SortEntry& t, uint32_t i) {
-            const SpriteSlot& sprite = slots_[drawables_[i].slot];
-            return DrawsBefore(t.key, t.seq, sprite.key, sprite.seq);
+            const uint32_t slot = drawables_[i].slot;
+            return DrawsBefore(t.key, t.seq, slots_[slot].key, sequences_[slot]);
         });
         const auto upTo = static_cast<size_t>(at - visible_.begin());
         Batch(sprites + sprite, upTo - sprite);

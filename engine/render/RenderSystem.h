@@ -91,18 +91,15 @@ private:
     };
     // A registered sprite renderer as the frame reads it, in one cache line: `key` is its sort
     // key as last read, `layerName` the sorting layer name it was read with (LayerNameWord),
-    // `seq` its creation.
+    // `layerBit` its object's layer, read again only after some object's layer changed, and
+    // `light` the light on the same object that takes the sprite's placement. Its creation,
+    // which only a sort reads, is kept apart in sequences_.
     struct alignas(64) SpriteSlot {
         SpriteRenderer* renderer = nullptr;  // null once removed
         const Transform* transform = nullptr;
         uint64_t key = 0;
-        uint64_t seq = 0;
         uint64_t layerName = 0;
         Placement placement;
-    };
-    // Beside each slot: its object's layer bit, read again only after some object's layer
-    // changed, and the light on the same object that takes the sprite's placement.
-    struct SpriteMark {
         uint32_t layerBit = 0;
         uint32_t light = 0xFFFFFFFFu;
     };
@@ -183,8 +180,8 @@ private:
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
     std::vector<SpriteSlot> slots_;
-    std::vector<SpriteMark> marks_;  // one per slot
-    std::vector<uint8_t> removed_;   // one per slot: removed, not yet dropped from the lists
+    std::vector<uint64_t> sequences_;  // one per slot: its renderer's creation, shifted up
+    std::vector<uint8_t> removed_;     // one per slot: removed, not yet dropped from the lists
     // Numbers the sprite reads (0 for none); counts the sprite registrations.
     uint32_t spriteRead_ = 0;
     uint64_t spriteRegistrations_ = 0;
