@@ -43,7 +43,7 @@ Image MakeLightImage() {
 
 bool Overlaps(float minX, float minY, float maxX, float maxY, float vMinX, float vMinY, float vMaxX,
               float vMaxY) {
-    return (maxX >= vMinX) & (minX <= vMaxX) & (maxY >= vMinY) & (minY <= vMaxY);
+    return maxX >= vMinX && minX <= vMaxX && maxY >= vMinY && minY <= vMaxY;
 }
 
 Color Multiply(const Color& a, const Color& b) {
@@ -760,18 +760,10 @@ void RenderSystem::DrawLightMap(const View& view, Vec2i pixels, TextureId target
     if (!lightMap) return;
     if (lightsStale_) ReadLights();
     lightQuads_.clear();
-    // As with the sprites, the lights in view are gathered without a branch per light.
-    const size_t count = frameLights_.size();
-    if (lightsInView_.size() < count) lightsInView_.resize(count);
-    size_t seen = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const FrameLight& l = frameLights_[i];
-        lightsInView_[seen] = static_cast<uint32_t>(i);
-        seen += Overlaps(l.x - l.r, l.y - l.r, l.x + l.r, l.y + l.r, view.minX, view.minY,
-                         view.maxX, view.maxY);
-    }
-    for (size_t k = 0; k < seen; ++k) {
-        const FrameLight& l = frameLights_[lightsInView_[k]];
+    for (const FrameLight& l : frameLights_) {
+        if (!Overlaps(l.x - l.r, l.y - l.r, l.x + l.r, l.y + l.r, view.minX, view.minY, view.maxX,
+                      view.maxY))
+            continue;
         Quad q;
         q.texture = lightTexture_;
         q.dest = {(l.x - l.r - view.left) * view.scaleX, (view.top - (l.y + l.r)) * view.scaleY,

@@ -211,7 +211,6 @@ private:
     std::vector<LightSlot> lights_;
     std::vector<LightPlace> lightPlaces_;  // one per light
     std::vector<FrameLight> frameLights_;
-    std::vector<uint32_t> lightsInView_;  // indices into frameLights_, for one camera
     Color ambient_ = Color::Black();
     bool lightsStale_ = true;
     std::vector<TilemapRenderer*> tilemaps_;
