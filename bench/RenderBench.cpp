@@ -215,10 +215,11 @@ struct Crowd {
             movers.push_back(&o->transform());
             return o;
         };
-        auto sprite = [](SceneObject* o, std::shared_ptr<Sprite> look, int order) {
+        auto sprite = [this](SceneObject* o, std::shared_ptr<Sprite> look, int order) {
             auto* r = o->AddComponent<SpriteRenderer>();
             r->sprite = std::move(look);
             r->sortingOrder = order;
+            sprites.push_back(r);
             return r;
         };
         for (int i = 0; i < enemies; ++i) {
@@ -237,7 +238,14 @@ struct Crowd {
     }
     // Every mover takes a small step, as the crowd does each frame; the world matrices are
     // brought up to date after it, as the game's physics and logic do before the render.
-    void Step(size_t every = 1) {
+    // `churn` sprites, a different few each frame, are switched off and on again, as pooled
+    // bullets and respawned enemies come and go.
+    void Step(size_t every = 1, size_t churn = 0) {
+        for (size_t i = 0; i < churn && !sprites.empty(); ++i) {
+            SpriteRenderer* r = sprites[(nextChurn++ * 7919) % sprites.size()];
+            r->SetEnabled(false);
+            r->SetEnabled(true);
+        }
         ++frame;
         const float d = (frame % 2 ? 0.01f : -0.01f);
         for (size_t i = 0; i < movers.size(); i += every) {
@@ -250,11 +258,14 @@ struct Crowd {
     Scene scene;
     Camera* camera = nullptr;
     std::vector<Transform*> movers;
+    std::vector<SpriteRenderer*> sprites;
+    size_t nextChurn = 0;
     int frame = 0;
 };
 
-// Frames of the crowd into the null renderer, one root in `every` moving before each.
-void RenderCrowd(benchmark::State& state, size_t every) {
+// Frames of the crowd into the null renderer, one root in `every` moving and `churn` sprites
+// switched off and on before each.
+void RenderCrowd(benchmark::State& state, size_t every, size_t churn = 0) {
     Crowd crowd(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)),
                 static_cast<int>(state.range(0) * 2 / 5));
     NullRenderer renderer(1280, 720);
@@ -262,7 +273,7 @@ void RenderCrowd(benchmark::State& state, size_t every) {
     system.SetRenderer(&renderer);
     for (auto _ : state) {
         state.PauseTiming();
-        crowd.Step(every);
+        crowd.Step(every, churn);
         state.ResumeTiming();
         crowd.scene.RunRender();
     }
@@ -282,6 +293,16 @@ void BM_RenderCrowdPartlyMovingNull(benchmark::State& state) {
 BENCHMARK(BM_RenderCrowdPartlyMovingNull)
     ->ArgNames({"enemies", "oneMovingIn"})
     ->Args({5000, 10})
+    ->Unit(benchmark::kMillisecond);
+
+// The crowd while `range(1)` sprites a frame come and go, as the pools hand them out and
+// take them back: the frame should cost about what a steady crowd's does.
+void BM_RenderCrowdChurnNull(benchmark::State& state) {
+    RenderCrowd(state, 1, static_cast<size_t>(state.range(1)));
+}
+BENCHMARK(BM_RenderCrowdChurnNull)
+    ->ArgNames({"enemies", "churn"})
+    ->Args({5000, 100})
     ->Unit(benchmark::kMillisecond);
 
 // The game's crowd lives under one scene parent (placed off the origin and scaled, so its

@@ -229,19 +229,20 @@ void Animator::Advance(float seconds) {
     const double step = static_cast<double>(std::max(0.0f, seconds * std::max(0.0f, speed)));
     const double from = time_;
     double to = from + step;
-    const double len = clip_->length();
+    const double len = clip_->LengthIn(pass_);
     if (!clip_->loop || len <= 0) to = std::min(to, std::max(len, 0.0));
     const bool includeFrom = fresh_;
     fresh_ = false;
     time_ = to;
     const uint64_t play = playCount_;
-    FireEvents(from, to, includeFrom, len);
+    // Most clips carry no events, and a clip held at its end steps over none.
+    if (!clip_->events.empty() && (to > from || includeFrom))
+        FireEvents(from, to, includeFrom, len);
     if (play == playCount_) ShowFrame(len);
 }
 
 void Animator::FireEvents(double from, double to, bool includeFrom, double len) {
     const AnimationClip* clip = clip_;
-    if (clip->events.empty() || (to <= from && !includeFrom)) return;
     const uint64_t play = playCount_;
     const bool loops = clip->loop && len > 0;
     const int64_t first = loops ? static_cast<int64_t>(std::floor(from / len)) : 0;

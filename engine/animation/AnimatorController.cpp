@@ -60,6 +60,13 @@ float AnimationClip::length() const {
     return static_cast<float>(count) / frameRate;
 }
 
+float AnimationClip::LengthIn(uint64_t pass) const {
+    if (pass != 0 && pass == lengthIn_) return passLength_;
+    lengthIn_ = pass;
+    passLength_ = length();
+    return passLength_;
+}
+
 const std::vector<std::shared_ptr<Sprite>>& AnimationClip::FramesFor(Vec2 direction,
                                                                      int& lastSet) const {
     if (directions.empty()) return sprites;

@@ -66,6 +66,8 @@ struct AnimationClip {
     std::vector<std::shared_ptr<Sprite>> sprites;  // resolved from `frames` at load
 
     float length() const;
+    // The same length, worked out once per `pass` (a walk over many animators; 0: every call).
+    float LengthIn(uint64_t pass) const;
     // Frames of the set that `direction` points closest to (the plain frames for a zero
     // direction or a clip without sets); `lastSet` keeps the set chosen before.
     const std::vector<std::shared_ptr<Sprite>>& FramesFor(Vec2 direction, int& lastSet) const;
@@ -92,6 +94,8 @@ private:
     mutable std::vector<Vec2> checkedFacings_;
     mutable uint64_t layout_ = 0;
     mutable uint64_t checkedIn_ = 0;
+    mutable float passLength_ = 0;
+    mutable uint64_t lengthIn_ = 0;
 };
 
 // The parameters and clips (one state per clip, named after it) of animators. Loaded from

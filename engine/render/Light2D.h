@@ -16,7 +16,8 @@ ENGINE_ENUM(Light2DType, Point, Global)
 // is as dark as the Global lights leave it.
 class Light2D : public Component {
 public:
-    Light2DType lightType = Light2DType::Point;
+    // The fields the render system reads of every light each frame share one cache line.
+    alignas(64) Light2DType lightType = Light2DType::Point;
     // Radius in world units (Point lights).
     float size = 1;
     Color color = Color::White();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
@@ -66,6 +67,33 @@ float RotationZ(const Quat& q) {
 
 constexpr size_t kReadAhead = 12;
 
+// A sorting layer name of up to 7 letters packed with its length into one word, so a frame
+// checks a renderer's layer name against the one its key was made with in one comparison;
+// longer names take kLongLayerName and are checked by the renderer's own key cache.
+constexpr uint64_t kLongLayerName = ~uint64_t{0};
+uint64_t LayerNameWord(const std::string& name) {
+    const size_t n = name.size();
+    if (n > 7) return kLongLayerName;
+    // Every string has room for 15 letters at least, so its first 8 bytes are its own; those
+    // past the name are masked off.
+    uint64_t word = 0;
+    std::memcpy(&word, name.data(), sizeof word);
+    const uint16_t probe = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    if (first == 1) {
+        word &= n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
+    } else {
+        word = 0;
+        std::memcpy(&word, name.data(), n);
+    }
+    return word | (static_cast<uint64_t>(n) << 56);
+}
+
+uint32_t LayerBit(int layer) {
+    return 1u << (static_cast<uint32_t>(layer) & 31u);
+}
+
 bool DrawsBefore(uint64_t keyA, uint64_t seqA, uint64_t keyB, uint64_t seqB) {
     return keyA != keyB ? keyA < keyB : seqA < seqB;
 }
@@ -126,10 +154,20 @@ void RenderSystem::Add(SpriteRenderer& s) {
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        sequences_.emplace_back();
+        removed_.push_back(0);
     }
-    slots_[slot] = {&s, &s.transform(), &s.sceneObject(), s.sortKey(), s.sequence() << 32};
+    SpriteSlot& to = slots_[slot];
+    to = SpriteSlot{};
+    to.renderer = &s;
+    to.transform = &s.transform();
+    to.key = s.sortKey();
+    sequences_[slot] = s.sequence() << 32;
+    to.layerName = LayerNameWord(s.sortingLayerName);
+    to.layerBit = LayerBit(s.sceneObject().layer());
     s.renderSlot_ = slot;
     added_.push_back(slot);
+    ++spriteRegistrations_;
     drawablesStale_ = true;
 }
 
@@ -137,6 +175,7 @@ void RenderSystem::Remove(SpriteRenderer& s) {
     if (s.renderSlot_ >= slots_.size() || slots_[s.renderSlot_].renderer != &s) return;
     // The slot stays listed until the next read drops it, so it is not handed out before then.
     slots_[s.renderSlot_].renderer = nullptr;
+    removed_[s.renderSlot_] = 1;
     dead_.push_back(s.renderSlot_);
     s.renderSlot_ = kNoSlot;
     drawablesStale_ = true;
@@ -146,17 +185,45 @@ void RenderSystem::Add(Light2D& l) {
     if (l.renderSlot_ < lights_.size() && lights_[l.renderSlot_].light == &l) return;
     l.renderSlot_ = static_cast<uint32_t>(lights_.size());
     lights_.push_back({&l, &l.transform()});
+    lightPlaces_.emplace_back();
+    LinkLight(l.renderSlot_);
     lightsStale_ = true;
 }
 
 void RenderSystem::Remove(Light2D& l) {
     const uint32_t slot = l.renderSlot_;
     if (slot >= lights_.size() || lights_[slot].light != &l) return;
-    lights_[slot] = lights_.back();
-    lights_[slot].light->renderSlot_ = slot;
+    UnlinkLight(slot);
+    const auto last = static_cast<uint32_t>(lights_.size() - 1);
+    if (slot != last) {
+        const uint32_t sprite = lights_[last].sprite;
+        const bool linked = sprite < slots_.size() && slots_[sprite].light == last;
+        lights_[slot] = lights_[last];
+        lightPlaces_[slot] = {};
+        lights_[slot].light->renderSlot_ = slot;
+        if (linked) slots_[sprite].light = slot;
+    }
     lights_.pop_back();
+    lightPlaces_.pop_back();
     l.renderSlot_ = kNoSlot;
     lightsStale_ = true;
+}
+
+void RenderSystem::UnlinkLight(uint32_t light) {
+    LightSlot& slot = lights_[light];
+    if (slot.sprite < slots_.size() && slots_[slot.sprite].light == light)
+        slots_[slot.sprite].light = kNoSlot;
+    slot.sprite = kNoSlot;
+}
+
+void RenderSystem::LinkLight(uint32_t light) {
+    UnlinkLight(light);
+    LightSlot& slot = lights_[light];
+    slot.linkedAt = spriteRegistrations_;
+    const SpriteRenderer* s = slot.light->GetComponent<SpriteRenderer>();
+    if (!s || s->renderSlot_ >= slots_.size() || slots_[s->renderSlot_].renderer != s) return;
+    slot.sprite = s->renderSlot_;
+    slots_[slot.sprite].light = light;
 }
 
 void RenderSystem::Add(TilemapRenderer& t) {
@@ -239,10 +306,10 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
     const View view = ViewOf(camera, pixels);
     quads_.clear();
     sorted_.clear();
+    visibleCount_ = 0;
     CollectTiles(camera, view);
-    const size_t tileEntries = sorted_.size();
     CollectSprites(camera, view);
-    DrawSorted(tileEntries);
+    DrawSorted(visibleCount_);
     if (!base) return;
     if (camera.lighting && !lights_.empty()) DrawLightMap(view, pixels, target);
 
@@ -266,23 +333,37 @@ void RenderSystem::RefreshSprites() {
     drawablesStale_ = false;
     lightsStale_ = true;
     if (!dead_.empty()) {
-        auto dead = [this](uint32_t slot) { return slots_[slot].renderer == nullptr; };
+        // A byte per slot says which are gone, so the pass over the list reads no slot.
+        auto dead = [this](uint32_t slot) { return removed_[slot] != 0; };
         order_.erase(std::remove_if(order_.begin(), order_.end(), dead), order_.end());
         added_.erase(std::remove_if(added_.begin(), added_.end(), dead), added_.end());
+        for (uint32_t slot : dead_) removed_[slot] = 0;
         free_.insert(free_.end(), dead_.begin(), dead_.end());
         dead_.clear();
     }
     auto before = [this](uint32_t a, uint32_t b) {
-        const SpriteSlot &x = slots_[a], &y = slots_[b];
-        return DrawsBefore(x.key, x.seq, y.key, y.seq);
+        return DrawsBefore(slots_[a].key, sequences_[a], slots_[b].key, sequences_[b]);
     };
     if (!added_.empty()) {
         // New renderers are placed by a merge: the list stays sorted without sorting it again.
-        for (uint32_t slot : added_) slots_[slot].key = slots_[slot].renderer->sortKey();
+        for (uint32_t slot : added_) {
+            SpriteSlot& added = slots_[slot];
+            added.key = added.renderer->sortKey();
+            added.layerName = LayerNameWord(added.renderer->sortingLayerName);
+        }
         std::sort(added_.begin(), added_.end(), before);
+        // Each one's place is searched for, and the list between places is copied whole: a
+        // few new renderers read a few dozen slots, not every slot of the list.
         mergeScratch_.resize(order_.size() + added_.size());
-        std::merge(order_.begin(), order_.end(), added_.begin(), added_.end(),
-                   mergeScratch_.begin(), before);
+        auto out = mergeScratch_.begin();
+        auto from = order_.begin();
+        for (uint32_t slot : added_) {
+            const auto at = std::lower_bound(from, order_.end(), slot, before);
+            out = std::copy(from, at, out);
+            *out++ = slot;
+            from = at;
+        }
+        std::copy(from, order_.end(), out);
         order_.swap(mergeScratch_);
         added_.clear();
     }
@@ -294,7 +375,7 @@ void RenderSystem::RefreshSprites() {
 
 const RenderSystem::Placement& RenderSystem::Place(const Transform& t, Placement& cached,
                                                    bool withScale) {
-    if (cached.known && cached.version == t.worldVersion()) return cached;
+    if (cached.version == t.worldVersion() && !std::isnan(cached.x)) return cached;
     const glm::mat4& m = t.localToWorldMatrix();
     cached.x = m[3][0];
     cached.y = m[3][1];
@@ -309,7 +390,6 @@ const RenderSystem::Placement& RenderSystem::Place(const Transform& t, Placement
         cached.rotation = unrotated ? 0 : RotationZ(rotationQ);
     }
     cached.version = t.worldVersion();
-    cached.known = true;
     return cached;
 }
 
@@ -321,21 +401,25 @@ bool RenderSystem::ReadSprites() {
         drawables_.resize(count);
         cullBoxes_.resize(count);
     }
+    if (++spriteRead_ == 0) spriteRead_ = 1;
+    const uint32_t read = spriteRead_;
+    // Object layers and the sorting layer list change rarely: the slots keep what they were
+    // read with, and every slot reads them again after any change.
+    const bool layersChanged = SceneObject::layerChanges() != layerChangesSeen_;
+    const bool sortingLayersChanged = SortingLayers::version() != sortingLayersSeen_;
+    layerChangesSeen_ = SceneObject::layerChanges();
+    sortingLayersSeen_ = SortingLayers::version();
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         // The slots are met in drawing order, not in their own: ask for them further ahead.
-        // The renderers, transforms and objects lie all over the heap: ask for those a few
-        // steps ahead, once their slots are in.
-        if (i + 2 * kReadAhead < count) {
-            const SpriteSlot& far = slots_[order_[i + 2 * kReadAhead]];
-            Prefetch(&far, &far + 1);
-        }
+        // The renderers and transforms lie all over the heap: ask for those a few steps
+        // ahead, once their slots are in.
+        if (i + 2 * kReadAhead < count) Prefetch(&slots_[order_[i + 2 * kReadAhead]]);
         if (i + kReadAhead < count) {
             const SpriteSlot& ahead = slots_[order_[i + kReadAhead]];
             const SpriteRenderer& r = *ahead.renderer;
-            Prefetch(&r.sprite, &r.sortKey_ + 1);
+            Prefetch(&r.color);
             ahead.transform->PrefetchWorld();
-            ahead.transform->PrefetchObjectLayer();
         }
         // A sprite that moved is placed through its parent (an enemy's body under the enemy):
         // that one is asked for once the transform naming it has come in.
@@ -343,16 +427,27 @@ bool RenderSystem::ReadSprites() {
             const Transform* parent = slots_[order_[i + kReadAhead / 2]].transform->parent();
             if (parent) parent->PrefetchWorld();
         }
-        SpriteSlot& slot = slots_[order_[i]];
+        const uint32_t index = order_[i];
+        SpriteSlot& slot = slots_[index];
         SpriteRenderer& s = *slot.renderer;
-        const uint64_t key = s.sortKey();
-        if (key != slot.key) {
-            slot.key = key;
-            inOrder = false;
+        // The key stands while the layer name and the order it was made with do (the order is
+        // the key's low half); otherwise the renderer works it out again.
+        const uint64_t name = LayerNameWord(s.sortingLayerName);
+        if (sortingLayersChanged || name != slot.layerName || name == kLongLayerName ||
+            static_cast<uint32_t>(slot.key) !=
+                (static_cast<uint32_t>(s.sortingOrder) ^ 0x80000000u)) {
+            slot.layerName = name;
+            const uint64_t key = s.sortKey();
+            if (key != slot.key) {
+                slot.key = key;
+                inOrder = false;
+            }
         }
+        if (layersChanged) slot.layerBit = LayerBit(s.sceneObject().layer());
         const Sprite* sprite = s.sprite.get();
         if (!sprite || !sprite->texture || s.color.a <= 0) continue;
         const Placement& at = Place(*slot.transform, slot.placement, true);
+        if (slot.light != kNoSlot) lightPlaces_[slot.light] = {read, at.x, at.y};
         const Vec2 size = sprite->worldSize() * Vec2{std::fabs(at.scaleX), std::fabs(at.scaleY)};
         Drawable& d = drawables_[n];
         CullBox& box = cullBoxes_[n];
@@ -379,12 +474,10 @@ bool RenderSystem::ReadSprites() {
             box.maxX = at.x + r;
             box.maxY = at.y + r;
         }
-        box.layerBit = 1u << (static_cast<uint32_t>(slot.object->layer()) & 31u);
+        box.layerBit = slot.layerBit;
         d.tint = s.color;
-        d.source = sprite->rect;
-        d.texture = sprite->texture.get();
-        d.key = key;
-        d.seq = slot.seq;
+        d.sprite = sprite;
+        d.slot = index;
         drawableLayers_ |= box.layerBit;
     }
     drawableCount_ = n;
@@ -410,17 +503,20 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
     // Sprites share a few atlas pages: their ids are looked up once per run of one page.
     const Texture* lastTexture = nullptr;
     TextureId lastId = 0;
+    size_t drawn = 0;
     for (size_t k = 0; k < seen; ++k) {
-        const Drawable& d = drawables_[visible_[k]];
-        if (d.texture != lastTexture) {
-            lastTexture = d.texture;
-            lastId = d.texture->Upload(*renderer_);
+        const uint32_t index = visible_[k];
+        const Drawable& d = drawables_[index];
+        const Texture* texture = d.sprite->texture.get();
+        if (texture != lastTexture) {
+            lastTexture = texture;
+            lastId = texture->Upload(*renderer_);
         }
         if (!lastId) continue;
-        sorted_.push_back({d.key, d.seq, static_cast<uint32_t>(quads_.size())});
+        visible_[drawn++] = index;
         Quad& q = quads_.emplace_back();
         q.texture = lastId;
-        q.source = d.source;
+        q.source = d.sprite->rect;
         q.dest = {(d.minX - view.left) * view.scaleX,
                   (view.top - (d.minY + d.height)) * view.scaleY, d.width * view.scaleX,
                   d.height * view.scaleY};
@@ -430,6 +526,7 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
         q.flipX = d.flipX;
         q.flipY = d.flipY;
     }
+    visibleCount_ = drawn;
 }
 
 const Sprite* RenderSystem::SpriteByPath(const std::string& path) {
@@ -532,33 +629,68 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
     }
 }
 
-void RenderSystem::DrawSorted(size_t tileEntries) {
-    // The sprites arrive in drawing order; only the few tile map runs before them are sorted,
-    // then both are merged as they are drawn.
+void RenderSystem::FlushBatch() {
+    if (!batch_.empty())
+        renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
+    else if (batchCount_ > 0)
+        renderer_->DrawBatch(batchRun_, batchCount_, BlendMode::Blend);
+    batch_.clear();
+    batchRun_ = nullptr;
+    batchCount_ = 0;
+}
+
+void RenderSystem::Batch(const Quad* quads, size_t count) {
+    for (size_t i = 0; i < count;) {
+        const TextureId texture = quads[i].texture;
+        size_t end = i + 1;
+        while (end < count && quads[end].texture == texture) ++end;
+        if ((batchCount_ > 0 || !batch_.empty()) && texture != batchTexture_) FlushBatch();
+        batchTexture_ = texture;
+        const Quad* run = quads + i;
+        const size_t length = end - i;
+        if (!batch_.empty()) {
+            batch_.insert(batch_.end(), run, run + length);
+        } else if (batchCount_ == 0) {
+            batchRun_ = run;
+            batchCount_ = length;
+        } else if (batchRun_ + batchCount_ == run) {
+            batchCount_ += length;
+        } else {
+            // Quads of one texture from two places (a tile run and the sprites after it).
+            batch_.assign(batchRun_, batchRun_ + batchCount_);
+            batch_.insert(batch_.end(), run, run + length);
+            batchRun_ = nullptr;
+            batchCount_ = 0;
+        }
+        i = end;
+    }
+    lastQuads_ += count;
+}
+
+void RenderSystem::DrawSorted(size_t spriteQuads) {
+    // The sprites arrive in drawing order; only the few tile map runs are sorted, and each is
+    // drawn where the sprites' order places it.
     auto less = [](const SortEntry& a, const SortEntry& b) {
         return DrawsBefore(a.key, a.seq, b.key, b.seq);
     };
-    std::sort(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(tileEntries), less);
-    batch_.clear();
-    TextureId current = 0;
-    size_t tile = 0, sprite = tileEntries;
-    const size_t end = sorted_.size();
-    while (tile < tileEntries || sprite < end) {
-        const bool takeTile =
-            sprite == end || (tile < tileEntries && less(sorted_[tile], sorted_[sprite]));
-        const SortEntry& e = sorted_[takeTile ? tile++ : sprite++];
-        for (uint32_t i = e.index; i < e.index + e.count; ++i) {
-            const Quad& q = quads_[i];
-            if (!batch_.empty() && q.texture != current) {
-                renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
-                batch_.clear();
-            }
-            current = q.texture;
-            batch_.push_back(q);
-        }
-        lastQuads_ += e.count;
+    std::sort(sorted_.begin(), sorted_.end(), less);
+    const Quad* sprites = quads_.data() + (quads_.size() - spriteQuads);
+    size_t sprite = 0;
+    for (const SortEntry& tile : sorted_) {
+        // The sprites drawn before this run: those it does not draw before.
+        const auto first = visible_.begin() + static_cast<std::ptrdiff_t>(sprite);
+        const auto last = visible_.begin() + static_cast<std::ptrdiff_t>(spriteQuads);
+        const auto at = std::upper_bound(first, last, tile, [this](const SortEntry& t, uint32_t i) {
+            const uint32_t slot = drawables_[i].slot;
+            return DrawsBefore(t.key, t.seq, slots_[slot].key, sequences_[slot]);
+        });
+        const auto upTo = static_cast<size_t>(at - visible_.begin());
+        Batch(sprites + sprite, upTo - sprite);
+        sprite = upTo;
+        Batch(quads_.data() + tile.index, tile.count);
     }
-    if (!batch_.empty()) renderer_->DrawBatch(batch_.data(), batch_.size(), BlendMode::Blend);
+    Batch(sprites + sprite, spriteQuads - sprite);
+    FlushBatch();
 }
 
 TextureId RenderSystem::PrepareLightResources(Vec2i pixels) {
@@ -592,11 +724,7 @@ void RenderSystem::ReadLights() {
     frameLights_.clear();
     const size_t count = lights_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kReadAhead < count) {
-            const LightSlot& ahead = lights_[i + kReadAhead];
-            Prefetch(&ahead.light->lightType, &ahead.light->intensity + 1);
-            ahead.transform->PrefetchWorld();
-        }
+        if (i + kReadAhead < count) Prefetch(&lights_[i + kReadAhead].light->lightType);
         LightSlot& slot = lights_[i];
         const Light2D* l = slot.light;
         if (l->intensity <= 0) continue;
@@ -607,10 +735,18 @@ void RenderSystem::ReadLights() {
             continue;
         }
         if (l->size <= 0) continue;
-        const Placement& at = Place(*slot.transform, slot.placement, false);
         FrameLight& f = frameLights_.emplace_back();
-        f.x = at.x;
-        f.y = at.y;
+        // A light on a sprite's object stands where this frame's sprite read placed it.
+        const LightPlace& placed = lightPlaces_[i];
+        if (placed.read == spriteRead_) {
+            f.x = placed.x;
+            f.y = placed.y;
+        } else {
+            if (slot.linkedAt != spriteRegistrations_) LinkLight(static_cast<uint32_t>(i));
+            const Placement& at = Place(*slot.transform, slot.placement, false);
+            f.x = at.x;
+            f.y = at.y;
+        }
         f.r = l->size;
         // Intensities above 1 add in several passes of at most 1 each.
         f.passes = static_cast<int>(std::ceil(std::min(l->intensity, 16.0f)));

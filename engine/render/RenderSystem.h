@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -66,6 +67,9 @@ public:
     const Sprite* TileSprite(const TileAsset& tile);
 
 private:
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    static constexpr float kUnplaced = std::numeric_limits<float>::quiet_NaN();
+
     // Quads waiting to be sorted: sorting layer and order in `key`, creation in `seq`; a
     // sprite is one quad, a tile map the run of its tiles in view, already in order.
     struct SortEntry {
@@ -80,19 +84,29 @@ private:
     };
     // Where a transform was in the world when last read: its position, the scale along its
     // axes and its turn about z in degrees, kept while the transform's world version stands.
+    // An x that is not a number marks a placement never read.
     struct Placement {
         uint32_t version = 0;
-        bool known = false;
-        float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
+        float x = kUnplaced, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
     };
-    // A registered sprite renderer; `key` is its sort key as last read, `seq` its creation.
-    struct SpriteSlot {
+    // A registered sprite renderer as the frame reads it, in one cache line: `key` is its sort
+    // key as last read, `layerName` the sorting layer name it was read with (LayerNameWord),
+    // `layerBit` its object's layer, read again only after some object's layer changed, and
+    // `light` the light on the same object that takes the sprite's placement. Its creation,
+    // which only a sort reads, is kept apart in sequences_.
+    struct alignas(64) SpriteSlot {
         SpriteRenderer* renderer = nullptr;  // null once removed
         const Transform* transform = nullptr;
-        const SceneObject* object = nullptr;
         uint64_t key = 0;
-        uint64_t seq = 0;
+        uint64_t layerName = 0;
         Placement placement;
+        uint32_t layerBit = 0;
+        uint32_t light = 0xFFFFFFFFu;
+    };
+    // A light's position as its sprite's read left it, and the read that did.
+    struct LightPlace {
+        uint32_t read = 0;
+        float x = 0, y = 0;
     };
     // What a camera culls a sprite by: its world rectangle and its object's layer bit. Kept
     // apart from the rest, so a camera that shows a part of the crowd reads little of it.
@@ -101,21 +115,25 @@ private:
         uint32_t layerBit = 0;
     };
     // A sprite as this frame draws it, in world units before a camera's view: the quad's
-    // bottom-left corner, size, pivot fraction and rotation.
-    struct Drawable {
+    // bottom-left corner, size, pivot fraction and rotation; its texels and texture are the
+    // sprite's, its drawing order its slot's. One cache line.
+    struct alignas(64) Drawable {
         float minX = 0, minY = 0, width = 0, height = 0;
         float px = 0, py = 0;
         float rotation = 0;
         bool flipX = false, flipY = false;
         Color tint;
-        RectI source;
-        const Texture* texture = nullptr;
-        uint64_t key = 0;
-        uint64_t seq = 0;
+        const Sprite* sprite = nullptr;
+        uint32_t slot = 0;
     };
+    // `sprite` is the slot of a sprite renderer on the light's own object: the sprite read
+    // leaves the placement it brought up to date in lightPlaces_ for the light.
     struct LightSlot {
         Light2D* light = nullptr;
         const Transform* transform = nullptr;
+        uint32_t sprite = kNoSlot;
+        // The count of sprite registrations when `sprite` was last looked for.
+        uint64_t linkedAt = 0;
         Placement placement;
     };
     // A point light as this frame draws it: centre and radius in world units.
@@ -124,7 +142,6 @@ private:
         Color tint;
         int passes = 1;
     };
-    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
     void DrawBase(Camera& camera);
     void DrawCamera(Camera& camera, TextureId target, bool base);
@@ -137,8 +154,17 @@ private:
     static View ViewOf(const Camera& camera, Vec2i pixels);
     void CollectSprites(const Camera& camera, const View& view);
     void CollectTiles(const Camera& camera, const View& view);
-    // Draws sorted_: its first `tileEntries` are tile map runs, the rest sprites in order.
-    void DrawSorted(size_t tileEntries);
+    // Draws the tile map runs in sorted_ and the sprites' quads after them (in drawing order,
+    // one per entry of visible_), merged by drawing order.
+    void DrawSorted(size_t spriteQuads);
+    // Hands runs of quads of one texture on to the renderer as few batches as the textures
+    // allow: a batch that lies in one piece of quads_ is drawn from there, without a copy.
+    void Batch(const Quad* quads, size_t count);
+    void FlushBatch();
+    // Finds a sprite renderer registered on the light at `light`'s object (LightSlot::sprite).
+    void LinkLight(uint32_t light);
+    // Forgets the link of the light at `light` to its sprite.
+    void UnlinkLight(uint32_t light);
     // Reads the lights into frameLights_ and ambient_.
     void ReadLights();
     void DrawLightMap(const View& view, Vec2i pixels, TextureId target);
@@ -154,6 +180,14 @@ private:
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
     std::vector<SpriteSlot> slots_;
+    std::vector<uint64_t> sequences_;  // one per slot: its renderer's creation, shifted up
+    std::vector<uint8_t> removed_;     // one per slot: removed, not yet dropped from the lists
+    // Numbers the sprite reads (0 for none); counts the sprite registrations.
+    uint32_t spriteRead_ = 0;
+    uint64_t spriteRegistrations_ = 0;
+    // The object layer changes and the sorting layer list the slots were last read with.
+    uint64_t layerChangesSeen_ = 0;
+    uint64_t sortingLayersSeen_ = 0;
     // Slots in drawing order (sort key, then creation); added_ are not placed yet, dead_ are
     // removed but still listed, free_ may be handed out again.
     std::vector<uint32_t> order_;
@@ -166,20 +200,28 @@ private:
     std::vector<Drawable> drawables_;
     std::vector<CullBox> cullBoxes_;  // one per drawable
     size_t drawableCount_ = 0;
-    // Indices of the drawables a camera sees, gathered without a branch per sprite.
+    // Indices of the drawables a camera sees, gathered without a branch per sprite; once the
+    // quads are made, those of the sprites drawn, in drawing order.
     std::vector<uint32_t> visible_;
+    size_t visibleCount_ = 0;
     // Layers of this frame's drawables, so a camera that shows none of them skips the list.
     uint32_t drawableLayers_ = 0;
     // A registration since drawables_ was read: it is read again before a camera uses it.
     bool drawablesStale_ = true;
     std::vector<LightSlot> lights_;
+    std::vector<LightPlace> lightPlaces_;  // one per light
     std::vector<FrameLight> frameLights_;
     Color ambient_ = Color::Black();
     bool lightsStale_ = true;
     std::vector<TilemapRenderer*> tilemaps_;
     std::vector<Quad> quads_;
     std::vector<SortEntry> sorted_;
+    // The batch being gathered: a piece of quads_ (batchRun_, batchCount_) until it needs
+    // quads from elsewhere, then a copy in batch_.
     std::vector<Quad> batch_;
+    const Quad* batchRun_ = nullptr;
+    size_t batchCount_ = 0;
+    TextureId batchTexture_ = 0;
     std::vector<Quad> lightQuads_;
     std::vector<TextureId> tileTextures_;
     // Pixel edges of the columns and rows of cells in view, rounded once per frame.

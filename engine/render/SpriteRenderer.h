@@ -15,11 +15,14 @@ namespace engine {
 // layer, then `sortingOrder`, then creation (stable).
 class SpriteRenderer : public Component {
 public:
-    std::shared_ptr<Sprite> sprite;
-    Color color = Color::White();
-    bool flipX = false, flipY = false;
+    // What the render system reads of every sprite each frame lies in one cache line: the
+    // colour, the sorting layer name and order, the flips and the sprite's address (the
+    // sprite's count block starts the next line and is not read).
+    alignas(64) Color color = Color::White();
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
+    bool flipX = false, flipY = false;
+    std::shared_ptr<Sprite> sprite;
 
     void OnEnable() override;
     void OnDisable() override;

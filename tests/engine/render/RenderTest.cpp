@@ -99,6 +99,21 @@ protected:
         return img;
     }
 
+    // Changes made one after another, each followed by a frame whose centre pixel shows the
+    // colour of the sprite that must be on top.
+    struct SortingStep {
+        const char* what;
+        std::function<void()> change;
+        Color onTop;
+    };
+    void ExpectOnTopAfterEach(const std::vector<SortingStep>& steps) {
+        for (const SortingStep& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.change();
+            EXPECT_TRUE(PixelIs(Render(), 100, 100, s.onTop));
+        }
+    }
+
     std::unique_ptr<Renderer> renderer;
     Camera* camera = nullptr;
 };
@@ -628,12 +643,7 @@ TEST_F(RenderTest, SortingChangesMadeAfterAFrameTakeEffect) {
     SpriteRenderer* a = AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()), 1);
     SpriteRenderer* b = AddSprite({0, 0, 0}, SolidSprite(40, 40, kBlue), 0);
     EXPECT_TRUE(PixelIs(Render(), 100, 100, Color::Red()));
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        Color onTop;
-    };
-    const Step steps[] = {
+    ExpectOnTopAfterEach({
         {"order", [&] { b->sortingOrder = 2; }, kBlue},
         {"layer name", [&] { a->sortingLayerName = "Top"; }, Color::Red()},
         {"layer list",
@@ -647,12 +657,33 @@ TEST_F(RenderTest, SortingChangesMadeAfterAFrameTakeEffect) {
              camera->cullingMask = ~(1u << 3);
          },
          Color::Red()},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.change();
-        EXPECT_TRUE(PixelIs(Render(), 100, 100, s.onTop));
-    }
+    });
+    SortingLayers::Reload();
+}
+
+// Sorting layer names of any length, changed whole or a letter at a time in place, re-sort the
+// sprites in the next frame.
+TEST_F(RenderTest, SortingLayerNamesChangedInAnyWayTakeEffect) {
+    SortingLayers::Define({"Default", "Top", "OverTheTopLayerOfAll"});
+    SpriteRenderer* a = AddSprite({0, 0, 0}, SolidSprite(40, 40, Color::Red()));
+    SpriteRenderer* b = AddSprite({0, 0, 0}, SolidSprite(40, 40, kBlue));
+    EXPECT_TRUE(PixelIs(Render(), 100, 100, kBlue));
+    ExpectOnTopAfterEach({
+        {"to a long name", [&] { a->sortingLayerName = "OverTheTopLayerOfAll"; }, Color::Red()},
+        {"the other to the same long name", [&] { b->sortingLayerName = "OverTheTopLayerOfAll"; },
+         kBlue},
+        // An unknown name sorts as "Default".
+        {"a letter of a long name changed in place", [&] { b->sortingLayerName[0] = 'X'; },
+         Color::Red()},
+        {"back to a short name", [&] { a->sortingLayerName = "Default"; }, kBlue},
+        {"a letter of a short name changed in place",
+         [&] {
+             a->sortingLayerName = "Tap";
+             Render();
+             a->sortingLayerName[1] = 'o';
+         },
+         Color::Red()},
+    });
     SortingLayers::Reload();
 }
 
@@ -884,6 +915,24 @@ TEST_F(RenderTest, ChangesToADrawnSpriteShowInTheNextFrame) {
          kWhite, kBlue},
         {"object layer left out of the mask",
          [](SpriteRenderer& r, SceneObject&) { r.sceneObject().SetLayer(4); }, kBlack, kBlack},
+        {"object layer left out of the mask while clear, then made opaque",
+         [this](SpriteRenderer& r, SceneObject&) {
+             r.color.a = 0;
+             scene->RunRender();
+             r.sceneObject().SetLayer(4);
+             scene->RunRender();
+             r.color.a = 1;
+         },
+         kBlack, kBlack},
+        {"moved while clear, then made opaque",
+         [this](SpriteRenderer& r, SceneObject&) {
+             r.color.a = 0;
+             scene->RunRender();
+             r.transform().SetPosition({0.5f, 0, 0});
+             scene->RunRender();
+             r.color.a = 1;
+         },
+         kBlack, kBlack},
         {"disabled", [](SpriteRenderer& r, SceneObject&) { r.SetEnabled(false); }, kBlack, kBlack},
         {"disabled and enabled again",
          [](SpriteRenderer& r, SceneObject&) {
@@ -1148,6 +1197,39 @@ TEST_F(RenderTest, SpritesAndLightsAreDrawnWhereTheirOwnTransformStands) {
              r->sortingOrder = 2;
          },
          {{2, pixel(0.5f, 0.5f)}, {3, pixel(-0.5f, -0.5f)}}},
+        {"the sprite made clear, the shared transform moved",
+         [](World& w) {
+             w.lampSprite->color.a = 0;
+             w.lamp->transform().SetPosition({0.5f, 0, 0});
+         },
+         {{2, pixel(0.5f, 0.5f)}, {-1, pixel(0.5f, 0)}}},
+        {"the light on before its sprite, the shared transform moved",
+         [](World& w) {
+             w.lampSprite->SetEnabled(false);
+             w.light->SetEnabled(false);
+             w.light->SetEnabled(true);
+             w.lampSprite->SetEnabled(true);
+             w.lamp->transform().SetPosition({0, -0.5f, 0});
+         },
+         {{1, pixel(0, -0.5f)}, {2, pixel(0.5f, 0.5f)}, {-1, pixel(0, -0.5f)}}},
+        {"a lit sprite's light taking a removed light's place, then moved",
+         [this, &look](World& w) {
+             SceneObject* torch = scene->CreateObject("Torch");
+             torch->SetTag("Late");
+             auto* r = torch->AddComponent<SpriteRenderer>();
+             r->sprite = look;
+             r->color.r = 4;
+             r->sortingOrder = 3;
+             torch->AddComponent<Light2D>()->size = 0.2f;
+             scene->RunRender();
+             Component::Destroy(w.light);
+             scene->FlushDestroys();
+             torch->transform().SetPosition({-0.5f, 0.5f, 0});
+         },
+         {{1, pixel(0, 0)},
+          {2, pixel(0.5f, 0.5f)},
+          {4, pixel(-0.5f, 0.5f)},
+          {-1, pixel(-0.5f, 0.5f)}}},
         {"the parent moved after the sprites were read",
          [this](World& w) {
              const uint64_t overlay = system().AddOverlay([&w](Renderer&) {
