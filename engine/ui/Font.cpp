@@ -1,6 +1,7 @@
 #include "engine/ui/Font.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace engine::ui {
 
@@ -10,23 +11,53 @@ Font::Metrics Font::MetricsAt(int pixelSize) {
     return metrics_[pixelSize] = Measure(pixelSize);
 }
 
-const Font::Glyph& Font::GlyphOf(char32_t codepoint, int pixelSize) {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pixelSize)) << 32) | codepoint;
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) return it->second;
-    Glyph& g = glyphs_[key];
-    Rasterize(codepoint, pixelSize, g);
-    return g;
+namespace {
+
+uint64_t GlyphKey(char32_t codepoint, int pixelSize) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(pixelSize)) << 32) | codepoint;
 }
 
-TextureId Font::TextureOf(Renderer& renderer, char32_t codepoint, int pixelSize) {
-    auto& g = const_cast<Glyph&>(GlyphOf(codepoint, pixelSize));
+// Counters, timers and damage numbers change their digits during play. The characters numbers
+// are written with come in together the first time one of them is needed at a size, so a number
+// that changes mid-play finds its glyphs (and their textures) ready instead of rasterising one.
+constexpr std::u32string_view kNumberGlyphs = U"0123456789+-.,:/%";
+
+bool IsNumberGlyph(char32_t codepoint) {
+    return kNumberGlyphs.find(codepoint) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+Font::Glyph& Font::Load(char32_t codepoint, int pixelSize) {
+    const auto [it, added] = glyphs_.try_emplace(GlyphKey(codepoint, pixelSize));
+    if (added) Rasterize(codepoint, pixelSize, it->second);
+    return it->second;
+}
+
+const Font::Glyph& Font::GlyphOf(char32_t codepoint, int pixelSize) {
+    const auto it = glyphs_.find(GlyphKey(codepoint, pixelSize));
+    if (it != glyphs_.end()) return it->second;
+    if (IsNumberGlyph(codepoint))
+        for (const char32_t c : kNumberGlyphs) Load(c, pixelSize);
+    // Map nodes keep their place as the map grows, so the glyph stays where it was put.
+    return Load(codepoint, pixelSize);
+}
+
+TextureId Font::Upload(Renderer& renderer, Glyph& g) {
     if (g.cell.empty()) return 0;
     if (g.renderer != renderer.serial() || g.texture == 0) {
         g.texture = renderer.CreateTexture(g.cell);
         g.renderer = renderer.serial();
     }
     return g.texture;
+}
+
+TextureId Font::TextureOf(Renderer& renderer, char32_t codepoint, int pixelSize) {
+    auto& g = const_cast<Glyph&>(GlyphOf(codepoint, pixelSize));
+    const bool missing = !g.cell.empty() && (g.renderer != renderer.serial() || g.texture == 0);
+    if (missing && IsNumberGlyph(codepoint))
+        for (const char32_t c : kNumberGlyphs) Upload(renderer, Load(c, pixelSize));
+    return Upload(renderer, g);
 }
 
 namespace {
@@ -37,7 +68,9 @@ public:
     BoxFont() : Font("boxes", "") {}
 
 protected:
-    Metrics Measure(int pixelSize) override { return {std::max(1, pixelSize), std::max(1, pixelSize * 4 / 5)}; }
+    Metrics Measure(int pixelSize) override {
+        return {std::max(1, pixelSize), std::max(1, pixelSize * 4 / 5)};
+    }
     void Rasterize(char32_t codepoint, int pixelSize, Glyph& out) override {
         const Metrics m = Measure(pixelSize);
         out.advance = std::max(1, pixelSize / 2 + 1);

@@ -48,11 +48,17 @@ public:
     static std::shared_ptr<Font> Boxes();
 
 protected:
-    Font(std::string family, std::string file) : family_(std::move(family)), file_(std::move(file)) {}
+    Font(std::string family, std::string file)
+        : family_(std::move(family)), file_(std::move(file)) {}
     virtual Metrics Measure(int pixelSize) = 0;
     virtual void Rasterize(char32_t codepoint, int pixelSize, Glyph& out) = 0;
 
 private:
+    // The glyph, rasterised when it is new.
+    Glyph& Load(char32_t codepoint, int pixelSize);
+    // The glyph's texture in the renderer, uploaded when it has none there.
+    static TextureId Upload(Renderer& renderer, Glyph& g);
+
     std::string family_, file_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::unordered_map<int, Metrics> metrics_;
