@@ -320,6 +320,8 @@ TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
         nodes.push_back(scene->CreateObject("n" + std::to_string(i), up));
     }
     // A crowded parent: its later children are past the places it keeps track of one by one.
+    // They stay its children (the others wander), and it moves often.
+    const size_t crowdFrom = nodes.size();
     for (int i = 0; i < 70; ++i)
         nodes.push_back(scene->CreateObject("c" + std::to_string(i), &parent->transform()));
     struct Seen {
@@ -334,7 +336,7 @@ TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
     for (int step = 0; step < 8000; ++step) {
         const size_t i = pick();
         engine::Transform& t = nodes[i]->transform();
-        const int op = static_cast<int>(rng() % 13);
+        const int op = static_cast<int>(rng() % 14);
         SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " node " +
                      std::to_string(i));
         switch (op) {
@@ -368,7 +370,7 @@ TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
             case 6: {
                 engine::Transform* to = rng() % 5 == 0 ? nullptr : &nodes[pick()]->transform();
                 if (to && to->IsChildOf(&t)) to = nullptr;
-                t.SetParent(to, rng() % 2 == 0);
+                if (i < crowdFrom) t.SetParent(to, rng() % 2 == 0);
                 break;
             }
             case 7:
@@ -377,6 +379,9 @@ TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
             case 8:
                 // Children change places in their parent's list.
                 t.SetSiblingIndex(static_cast<int>(rng() % 80));
+                break;
+            case 9:
+                parent->transform().Translate({unit(), unit(), 0});
                 break;
             default: {
                 // Reads of a few nodes, each in one of the ways systems read.
