@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -67,23 +66,7 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 void Transform::MarkChildrenDirty(uint8_t level) {
-    ChildList& list = children_;
-    const std::vector<Transform*>& items = list.items_;
-    const size_t n = items.size();
-    if (level == kDirtyTranslation) {
-        // A child not known to be clean is translation-stale already; its descendants too.
-        uint64_t clean = list.clean_;
-        if (n < ChildList::kCleanSlots) clean &= (uint64_t{1} << n) - 1;
-        for (; clean != 0; clean &= clean - 1)
-            if (Transform* c = items[static_cast<size_t>(std::countr_zero(clean))])
-                c->MarkWorldDirty(level);
-        for (size_t slot = ChildList::kCleanSlots; slot < n; ++slot)
-            if (Transform* c = items[slot]) c->MarkWorldDirty(level);
-    } else {
-        // A translation-stale child must become wholly stale: every child is visited.
-        for (Transform* c : list) c->MarkWorldDirty(level);
-    }
-    list.clean_ = 0;
+    for (Transform* c : children_) c->MarkWorldDirty(level);
 }
 
 namespace {
@@ -131,7 +114,6 @@ void Transform::Rebuild() const {
         world_[3] = Vec4(localPosition_, 1.0f);
     }
     dirty_ = kClean;
-    if (parent_) parent_->children_.NoteClean(siblingSlot_);
 }
 
 const glm::mat4& Transform::inverseWorld() const {
@@ -215,8 +197,7 @@ void Transform::ChildList::PushBack(Transform* t) {
     if (holes_ > 0 && (holes_ * 2 > items_.size() ||
                        (items_.size() == items_.capacity() && holes_ * 8 >= items_.size())))
         Compact();
-    t->siblingSlot_ = static_cast<uint32_t>(items_.size());
-    NoteClean(items_.size());
+    t->siblingSlot_ = items_.size();
     items_.push_back(t);
 }
 
@@ -229,9 +210,7 @@ void Transform::ChildList::Insert(size_t index, Transform* t) {
     if (holes_ > 0) Compact();
     index = std::min(index, items_.size());
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), t);
-    for (size_t i = index; i < items_.size(); ++i)
-        items_[i]->siblingSlot_ = static_cast<uint32_t>(i);
-    clean_ = ~uint64_t{0};
+    for (size_t i = index; i < items_.size(); ++i) items_[i]->siblingSlot_ = i;
 }
 
 void Transform::ChildList::Remove(Transform* t) {
@@ -252,7 +231,7 @@ void Transform::ChildList::Remove(Transform* t) {
         return;
     }
     items_[slot] = nullptr;
-    if (holes_++ == 0 || slot < firstHole_) firstHole_ = static_cast<uint32_t>(slot);
+    if (holes_++ == 0 || slot < firstHole_) firstHole_ = slot;
 }
 
 size_t Transform::ChildList::IndexOf(const Transform* t) const {
@@ -266,14 +245,12 @@ void Transform::ChildList::Compact() const {
     for (size_t i = firstHole_; i < items_.size(); ++i) {
         Transform* t = items_[i];
         if (!t) continue;
-        t->siblingSlot_ = static_cast<uint32_t>(kept);
+        t->siblingSlot_ = kept;
         items_[kept++] = t;
     }
     items_.resize(kept);
     holes_ = 0;
     firstHole_ = 0;
-    // The children changed places: which of them are clean is no longer known.
-    clean_ = ~uint64_t{0};
 }
 
 void Transform::DetachFromParent() {

@@ -14,9 +14,8 @@ class Scene;
 enum class Space { Self, World };
 
 // Position, rotation and scale of a scene object, relative to its parent, with the world
-// values derived and cached. Every scene object has exactly one. Aligned to a cache line, so
-// that the groups of members below fall on the lines they are arranged for.
-class alignas(64) Transform {
+// values derived and cached. Every scene object has exactly one.
+class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -96,11 +95,7 @@ public:
 
     // Increases when the world placement may have changed since a world value was last read
     // (systems that mirror transforms read the position, then remember this).
-    uint32_t worldVersion() const {
-        // Read while stale: the parent's next move must reach it, to change it again.
-        if (dirty_ != kClean && parent_) parent_->children_.NoteClean(siblingSlot_);
-        return worldVersion_;
-    }
+    uint32_t worldVersion() const { return worldVersion_; }
 
     // Hints for systems that read the world values of thousands of transforms in turn: ask for
     // the memory such a read meets (this transform's world state; its object's layer) a few
@@ -153,13 +148,6 @@ private:
             return {items_.data() + items_.size(), items_.data() + items_.size()};
         }
         void Reserve(size_t n) { items_.reserve(n); }
-        // A child in one of the first kCleanSlots places of the list tells its parent that its
-        // world state is current (or that its version was read since it was last marked); a
-        // move of the parent then marks only the children that told it so.
-        static constexpr size_t kCleanSlots = 64;
-        void NoteClean(size_t slot) {
-            if (slot < kCleanSlots) clean_ |= uint64_t{1} << slot;
-        }
         void PushBack(Transform* t);
         // Puts t at `index` of the order (clamped to the end).
         void Insert(size_t index, Transform* t);
@@ -168,15 +156,11 @@ private:
         size_t IndexOf(const Transform* t) const;
 
     private:
-        friend class Transform;
         void Compact() const;
         mutable std::vector<Transform*> items_;
-        mutable uint32_t holes_ = 0;
+        mutable size_t holes_ = 0;
         // No gap lies before this place.
-        mutable uint32_t firstHole_ = 0;
-        // One bit per place among the first kCleanSlots: set when the child there may be clean
-        // or was read; clear when it is certainly stale already. Renumbered places set all.
-        mutable uint64_t clean_ = ~uint64_t{0};
+        mutable size_t firstHole_ = 0;
     };
     // How much of the cached world state is stale: a move makes only the translation stale
     // (for the whole subtree: a child's axes follow its parent's axes alone); a turn, a scale
@@ -187,10 +171,8 @@ private:
         // A node as stale already has descendants as stale, so the walk stops there.
         if (dirty_ >= level) return;
         dirty_ = level;
-        if (!children_.items_.empty()) MarkChildrenDirty(level);
+        if (!children_.empty()) MarkChildrenDirty(level);
     }
-    // A move visits only the children that may be clean: a crowd member's aim points and
-    // parked pooled objects, stale since its last move, cost no cache miss each per frame.
     void MarkChildrenDirty(uint8_t level);
     // Brings the stale part of the world state up to date.
     void Rebuild() const;
@@ -200,23 +182,22 @@ private:
     void DetachFromParent();
     ChildList& SiblingList();
 
-    // One line each: the state a mark reads and the children it walks (a mark of a child
-    // touches this line alone); the world matrix a read takes; the local values and rotations a
-    // rebuild reads; the inverse a world position set on a child reads.
+    // What a move and a world read touch comes first, so that they meet few cache lines.
     Transform* parent_ = nullptr;
     uint32_t worldVersion_ = 0;
-    // This transform's place in its sibling list (gaps included).
-    mutable uint32_t siblingSlot_ = 0;
     mutable uint8_t dirty_ = kDirtyAll;
     mutable bool inverseValid_ = false;
-    ChildList children_;
-    mutable glm::mat4 world_{1.0f};
     Vec3 localPosition_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable glm::mat4 world_{1.0f};
     Quat localRotation_{1, 0, 0, 0};
     SceneObject* owner_;
-    alignas(64) mutable glm::mat4 inverse_{1.0f};
+    ChildList children_;
+    mutable glm::mat4 inverse_{1.0f};
+
+    // Hierarchy bookkeeping: this transform's place in its sibling list (gaps included).
+    mutable size_t siblingSlot_ = 0;
 };
 
 }  // namespace engine
