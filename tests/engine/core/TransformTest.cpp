@@ -305,13 +305,12 @@ TEST_F(TransformTest, CachedWorldStateFollowsEveryKindOfChange) {
               Vec3(glm::inverse(parentWorld) * glm::vec4(0.1f, 0.2f, 0.3f, 1)));
 }
 
-// A move marks only the children that may be clean, and a parent keeps track of those per
-// place in its list: through a long random churn of moves, turns, scales, re-parents, changes
-// of place among siblings and switching objects off and on, with reads of a random few in
-// between (so that some stay unread for long, some are read at every step), every read must
-// give what a computation from scratch gives, to the last bit, and a world version read with
-// a position must differ from the one read before whenever the world matrix differs from the
-// one it stood for.
+// World state cached in parts and marked stale along the hierarchy: through a long random
+// churn of moves, turns, scales, re-parents, changes of place among siblings and switching
+// objects off and on, with reads of a random few in between (so that some stay unread for
+// long, some are read at every step), every read must give what a computation from scratch
+// gives, to the last bit, and a world version read with a position must differ from the one
+// read before whenever the world matrix differs from the one it stood for.
 TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
     std::vector<engine::SceneObject*> nodes = {parent, child};
     for (int i = 0; i < 22; ++i) {
@@ -319,8 +318,8 @@ TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
             i % 4 == 0 ? nullptr : &nodes[static_cast<size_t>(i) % nodes.size()]->transform();
         nodes.push_back(scene->CreateObject("n" + std::to_string(i), up));
     }
-    // A crowded parent: its later children are past the places it keeps track of one by one.
-    // They stay its children (the others wander), and it moves often.
+    // A crowded parent, whose list has gaps and places renumbered as its children change
+    // places: they stay its children (the others wander), and it moves often.
     const size_t crowdFrom = nodes.size();
     for (int i = 0; i < 70; ++i)
         nodes.push_back(scene->CreateObject("c" + std::to_string(i), &parent->transform()));
