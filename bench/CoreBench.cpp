@@ -358,6 +358,79 @@ void BM_PooledTreeChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_PooledTreeChurn)->Arg(200)->Arg(2000);
 
+// A pooled tree whose root part keeps a routine waiting, as an animation controller's delay does:
+// switching it off stops the routine among thousands of others.
+class BenchWaiter : public engine::Component {
+public:
+    void OnEnable() override { StartRoutine(Wait()); }
+
+private:
+    static engine::Routine Wait() { co_await engine::WaitForSeconds{1e9f}; }
+};
+
+// `range(0)` pooled 3-object trees with a waiting routine each, among 5,000 live ones, switched
+// off and on again in the order they were made (a lantern hit's kills and respawns).
+void BM_PooledTreesWithRoutines(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    engine::Time::BeginFrame(1.0f / 120);
+    engine::SceneObject* node = scene.CreateObject("node");
+    std::vector<engine::SceneObject*> trees;
+    for (size_t i = 0; i < 5000; ++i) {
+        engine::SceneObject* t = MakePooledTree(scene, &node->transform());
+        t->AddComponent<BenchWaiter>();
+        trees.push_back(t);
+    }
+    const size_t n = static_cast<size_t>(state.range(0));
+    size_t next = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < n; ++k) trees[(next + k * 7) % trees.size()]->SetActive(false);
+        for (size_t k = 0; k < n; ++k) trees[(next + k * 7) % trees.size()]->SetActive(true);
+        next = (next + 1) % trees.size();
+        // The stopped routines leave the scheduler's list, as at the end of a frame.
+        scene.RunRoutines();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_PooledTreesWithRoutines)->Arg(500);
+
+// A crowd under one node, each member with two drawn children read back every frame and
+// `range(1)` switched-off pooled 3-object trees parked under it, all members moving every
+// frame: the cost of a move should not follow the parked children.
+void BM_CrowdMovesWithParkedChildren(benchmark::State& state) {
+    engine::Scene scene;
+    engine::Scene::SetCurrent(&scene);
+    engine::SceneObject* battle = scene.CreateObject("battle");
+    std::vector<engine::Transform*> movers, drawn;
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::SceneObject* m = scene.CreateObject("enemy", &battle->transform());
+        m->transform().SetLocalPosition({0.01f * static_cast<float>(i), 0, 0});
+        movers.push_back(&m->transform());
+        for (int k = 0; k < 2; ++k) {
+            engine::SceneObject* c = scene.CreateObject("sprite", &m->transform());
+            c->transform().SetLocalPosition({0, 0.2f * static_cast<float>(k), 0});
+            drawn.push_back(&c->transform());
+        }
+        // Aim points that nothing reads while the member only walks.
+        for (int k = 0; k < 3; ++k) scene.CreateObject("aim", &m->transform());
+        for (int k = 0; k < state.range(1); ++k)
+            MakePooledTree(scene, &m->transform())->SetActive(false);
+    }
+    const engine::Vec3 step{0.001f, 0.0005f, 0};
+    for (auto _ : state) {
+        for (engine::Transform* m : movers) m->Translate(step);
+        Vec3Sum sum;
+        for (engine::Transform* d : drawn) sum.Add(d->position());
+        benchmark::DoNotOptimize(sum.v);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    engine::Scene::SetCurrent(nullptr);
+}
+BENCHMARK(BM_CrowdMovesWithParkedChildren)
+    ->ArgNames({"movers", "parked"})
+    ->ArgsProduct({{5000}, {0, 2, 8}});
+
 // Pooled objects taken from a parent of `range(0)` children (the oldest first, at the front)
 // through another parent and back to the end, as coins and popups pass through their crowded
 // parents.

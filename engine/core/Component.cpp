@@ -16,10 +16,6 @@ uint32_t Component::SlotOfType(const std::type_info& type) {
     return it->second;
 }
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -14,6 +14,7 @@ class SceneObject;
 class Transform;
 class Collider;
 struct TypeInfo;
+struct RoutineEntry;
 
 // Bits of the hooks a component type overrides.
 enum HookBits : uint32_t {
@@ -55,7 +56,8 @@ public:
     virtual void OnTriggerEnd(Collider& other) { (void)other; }
 
     SceneObject& sceneObject() const { return *object_; }
-    Transform& transform() const;
+    // Kept by the component, so that the lookup game code makes many times a frame is a load.
+    Transform& transform() const { return *transform_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -108,12 +110,14 @@ private:
     static uint32_t SlotOfType(const std::type_info& type);
 
     SceneObject* object_ = nullptr;
+    Transform* transform_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t hooks_ = 0;
     uint64_t sequence_ = 0;
     uint32_t routineCount_ = 0;
-    // No live routine of this component is older than this id: stopping them all starts there.
-    uint64_t routineFloor_ = 0;
+    // The live routines of this component, oldest first, so that stopping them all visits
+    // nothing else.
+    RoutineEntry* routines_ = nullptr;
     // Dense number of the dynamic type, given at attach (0 before); keys the cast tables.
     uint32_t typeSlot_ = 0;
     bool enabled_ = true;

@@ -105,6 +105,12 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 void RoutineScheduler::Clear() {
+    // The owners forget the routines that go with the list.
+    for (auto& e : entries_)
+        if (!e->finished && e->owner) {
+            e->owner->routines_ = nullptr;
+            e->owner->routineCount_ = 0;
+        }
     entries_.clear();
     free_.clear();
     unswept_ = 0;
@@ -135,7 +141,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     entry->routine = std::move(routine);
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
-    if (owner.routineCount_++ == 0) owner.routineFloor_ = e.id;
+    ++owner.routineCount_;
+    Link(e);
     const RoutineHandle handle{e.id};
     // The entry may move in memory if the first step starts more routines; find it again.
     const uint64_t id = e.id;
@@ -166,7 +173,36 @@ void RoutineScheduler::Finish(Entry& e) {
     if (e.finished) return;
     e.finished = true;
     ++unswept_;
-    if (e.owner && e.owner->routineCount_ > 0) --e.owner->routineCount_;
+    if (!e.owner) return;
+    if (e.owner->routineCount_ > 0) --e.owner->routineCount_;
+    Unlink(e);
+}
+
+void RoutineScheduler::Link(Entry& e) {
+    Entry*& first = e.owner->routines_;
+    e.nextOfOwner = nullptr;
+    if (!first) {
+        first = &e;
+        e.previousOfOwner = &e;
+        return;
+    }
+    Entry* last = first->previousOfOwner;
+    last->nextOfOwner = &e;
+    e.previousOfOwner = last;
+    first->previousOfOwner = &e;
+}
+
+void RoutineScheduler::Unlink(Entry& e) {
+    Entry*& first = e.owner->routines_;
+    if (&e == first) {
+        first = e.nextOfOwner;
+        if (first) first->previousOfOwner = e.previousOfOwner;
+    } else {
+        e.previousOfOwner->nextOfOwner = e.nextOfOwner;
+        Entry* next = e.nextOfOwner ? e.nextOfOwner : first;
+        next->previousOfOwner = e.previousOfOwner;
+    }
+    e.nextOfOwner = e.previousOfOwner = nullptr;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -182,14 +218,8 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(Component& owner) {
-    // Entries stay in start order, so the owner's live ones all lie at or past its floor.
-    auto from =
-        std::lower_bound(entries_.begin(), entries_.end(), owner.routineFloor_,
-                         [](const std::unique_ptr<Entry>& e, uint64_t id) { return e->id < id; });
-    for (auto it = from; it != entries_.end(); ++it) {
-        auto& e = *it;
-        if (owner.routineCount_ == 0) break;
-        if (e->owner != &owner || e->finished) continue;
+    // Oldest first, as they were started.
+    while (Entry* e = owner.routines_) {
         Finish(*e);
         if (running_ == 0) e->routine = Routine();
     }
@@ -495,6 +525,7 @@ void Scene::Free(SceneObject& o) {
         c->MarkDestroyed();
     }
     o.MarkDestroyed();
+    SceneObject::ForgetActivation(o);
     const size_t index = o.sceneIndex_;
     if (index < objects_.size() && objects_[index].get() == &o) {
         std::unique_ptr<SceneObject> owned = std::move(objects_[index]);

@@ -1,5 +1,7 @@
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,12 +34,19 @@ void SceneObject::OnParentChanged() {
 
 namespace {
 
+// One object whose hierarchy state a walk changed, and the state it changed to.
+struct StateChange {
+    SceneObject* object;
+    bool active;
+};
+
 // The lists of one activation walk. A hook may change the activation of other objects, so
 // each nesting level has its own; they are kept, so pooling objects allocates nothing once
 // they have grown (main thread only, as the scene is).
 struct ActivationScratch {
-    std::vector<SceneObject*> changed;
-    std::vector<std::pair<Weak<SceneObject>, bool>> todo;
+    std::vector<StateChange> changed;
+    // Objects still to look at, with the new state of their parent.
+    std::vector<std::pair<Transform*, bool>> stack;
 };
 
 class ActivationLevel {
@@ -48,12 +57,16 @@ public:
     }
     ~ActivationLevel() {
         scratch_->changed.clear();
-        scratch_->todo.clear();
+        scratch_->stack.clear();
         --depth_;
     }
     ActivationLevel(const ActivationLevel&) = delete;
     ActivationLevel& operator=(const ActivationLevel&) = delete;
     ActivationScratch& operator*() { return *scratch_; }
+
+    // The walks under way, outermost first.
+    static size_t depth() { return depth_; }
+    static ActivationScratch& At(size_t level) { return *levels()[level]; }
 
 private:
     static std::vector<std::unique_ptr<ActivationScratch>>& levels() {
@@ -73,30 +86,38 @@ void SceneObject::RefreshHierarchyState() {
     // Unchanged here means unchanged below (a pooled object re-parented while switched off).
     if ((parentActive && activeSelf_) == activeInHierarchy_) return;
     ActivationLevel level;
-    std::vector<SceneObject*>& changed = (*level).changed;
-    CollectStateChanges(parentActive, changed);
-    // Every flag of the subtree is already final when the first hook runs.
-    auto& todo = (*level).todo;
-    todo.reserve(changed.size());
-    for (SceneObject* o : changed) todo.emplace_back(o, o->activeInHierarchy_);
-    for (auto& [weak, state] : todo) {
-        SceneObject* o = weak.get();
-        if (!o || o->activeInHierarchy_ != state) continue;
-        o->RunActivationHooks(state);
+    std::vector<StateChange>& changed = (*level).changed;
+    auto& stack = (*level).stack;
+    // Depth first, each object before its children and the children in order: the order the
+    // hooks run in. Unchanged here means unchanged below.
+    stack.emplace_back(&transform_, parentActive);
+    while (!stack.empty()) {
+        const auto [t, above] = stack.back();
+        stack.pop_back();
+        SceneObject& o = t->sceneObject();
+        const bool now = above && o.activeSelf_;
+        if (now == o.activeInHierarchy_) continue;
+        o.activeInHierarchy_ = now;
+        for (auto& c : o.components_) c->objectActive_ = now;
+        changed.push_back({&o, now});
+        const size_t before = stack.size();
+        for (Transform* child : o.transform_.children_) stack.emplace_back(child, now);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(before), stack.end());
+    }
+    // Every flag of the subtree is already final when the first hook runs. A hook may free an
+    // object of the list (it is then taken out) or change its state again (its hooks of this
+    // walk are then moot).
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const StateChange change = changed[i];
+        if (!change.object || change.object->activeInHierarchy_ != change.active) continue;
+        change.object->RunActivationHooks(change.active);
     }
 }
 
-void SceneObject::CollectStateChanges(bool parentActive, std::vector<SceneObject*>& changed) {
-    const bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) {
-        // Children follow only this object's state; unchanged here means unchanged below.
-        return;
-    }
-    activeInHierarchy_ = now;
-    for (auto& c : components_) c->objectActive_ = now;
-    changed.push_back(this);
-    for (Transform* child : transform_.children_)
-        child->sceneObject().CollectStateChanges(now, changed);
+void SceneObject::ForgetActivation(const SceneObject& object) {
+    for (size_t level = 0; level < ActivationLevel::depth(); ++level)
+        for (StateChange& change : ActivationLevel::At(level).changed)
+            if (change.object == &object) change.object = nullptr;
 }
 
 void SceneObject::RunActivationHooks(bool active) {
@@ -137,6 +158,7 @@ void SceneObject::DeactivateComponent(Component& c) {
 Component* SceneObject::Attach(std::unique_ptr<Component> c, bool deferHooks) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->transform_ = &transform_;
     raw->sequence_ = scene_->nextSequence_++;
     if (!raw->type_) raw->type_ = TypeRegistry::Find(typeid(*raw));
     raw->typeSlot_ = Component::SlotOfType(typeid(*raw));

@@ -114,8 +114,9 @@ private:
     void OnParentChanged();
     // Recomputes the hierarchy state of this subtree and runs the hooks of the changes.
     void RefreshHierarchyState();
-    void CollectStateChanges(bool parentActive, std::vector<SceneObject*>& changed);
     void RunActivationHooks(bool active);
+    // An object about to be freed leaves the lists of the activation walks under way.
+    static void ForgetActivation(const SceneObject& object);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
 

@@ -9,6 +9,20 @@ namespace engine {
 
 class Component;
 
+// A started routine and where it waits.
+struct RoutineEntry {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine routine;
+    Wait wait;
+    double wakeTime = 0;
+    int64_t wakeFrame = 0;
+    bool finished = false;
+    // The owner's other live routines, in start order; the first one's previous is the last.
+    RoutineEntry* nextOfOwner = nullptr;
+    RoutineEntry* previousOfOwner = nullptr;
+};
+
 // Runs the routines started on components.
 class RoutineScheduler {
 public:
@@ -26,18 +40,12 @@ public:
     void Clear();
 
 private:
-    struct Entry {
-        uint64_t id = 0;
-        Component* owner = nullptr;
-        Routine routine;
-        Wait wait;
-        double wakeTime = 0;
-        int64_t wakeFrame = 0;
-        bool finished = false;
-    };
+    using Entry = RoutineEntry;
     // Steps one entry; false when it finished or failed.
     bool Step(Entry& e);
     void Finish(Entry& e);
+    static void Link(Entry& e);
+    static void Unlink(Entry& e);
     void Sweep();
 
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -163,6 +163,42 @@ TEST_F(HookSafetyTest, AnObjectFreedByAnEarlierHookOfTheSameWalkIsSkipped) {
     EXPECT_EQ(scene->updateCount(), 0u);
 }
 
+// The same when the freeing hook runs in a walk nested in the first one (a hook switching
+// another object off): the outer walk must still skip the freed object, and the nested walk
+// must run its own hooks in full.
+TEST_F(HookSafetyTest, AnObjectFreedFromANestedWalkIsSkippedByTheOuterOne) {
+    auto* parent = scene->CreateObject("p");
+    auto* first = scene->CreateObject("first", &parent->transform());
+    auto* doomed = scene->CreateObject("doomed", &parent->transform());
+    auto* last = scene->CreateObject("last", &parent->transform());
+    auto* other = scene->CreateObject("other");
+    auto* otherChild = scene->CreateObject("otherChild", &other->transform());
+    std::vector<std::string> order;
+    auto note = [&](engine::SceneObject* o) {
+        o->AddComponent<Hooker>()->onDisable = [&order](Hooker& self) {
+            order.push_back(self.sceneObject().name());
+        };
+    };
+    first->AddComponent<Hooker>()->onDisable = [&order, other](Hooker&) {
+        order.push_back("first");
+        other->SetActive(false);
+    };
+    other->AddComponent<Hooker>()->onDisable = [&order, doomed](Hooker& self) {
+        order.push_back("other");
+        engine::SceneObject::Destroy(doomed);
+        self.sceneObject().scene().FlushDestroys();
+    };
+    note(otherChild);
+    note(last);
+    doomed->AddComponent<Ticker>();
+    Frames(1);
+    parent->SetActive(false);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "other", "otherChild", "last"}));
+    EXPECT_FALSE(otherChild->activeInHierarchy());
+    EXPECT_EQ(parent->transform().childCount(), 2u);
+    EXPECT_EQ(scene->updateCount(), 0u);
+}
+
 TEST_F(HookSafetyTest, HooksDuringTeardownLeaveNothingDangling) {
     auto* o = scene->CreateObject("o");
     o->AddComponent<Ticker>();

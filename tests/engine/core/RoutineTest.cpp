@@ -154,4 +154,44 @@ TEST_F(RoutineTest, StopAllReachesEveryLiveRoutineOfItsOwnerOnly) {
     EXPECT_EQ(scene->routines().count(), 0u);
 }
 
+// Logs its name when the routine frame holding it goes.
+struct FrameGuard {
+    std::vector<int>* log;
+    int id;
+    ~FrameGuard() { log->push_back(id); }
+};
+
+class Holder : public engine::Component {
+public:
+    std::vector<int> gone;
+    engine::Routine Hold(int id, int frames) {
+        FrameGuard guard{&gone, id};
+        for (int i = 0; i < frames; ++i) co_await engine::NextFrame{};
+    }
+};
+
+// Stopping all of an owner's routines ends them oldest first (what their frames hold goes in
+// that order), also when some in the middle of its list ended on their own first, and routines
+// started again after the stop run and stop as the first ones did.
+TEST_F(RoutineTest, StopAllEndsTheLiveRoutinesOldestFirst) {
+    auto* h = scene->CreateObject("h")->AddComponent<Holder>();
+    auto* other = scene->CreateObject("o")->AddComponent<Holder>();
+    for (int id = 1; id <= 5; ++id) {
+        // The second and the fourth end after one frame; the others wait for ever.
+        h->StartRoutine(h->Hold(id, id % 2 == 0 ? 1 : 1 << 30));
+        other->StartRoutine(other->Hold(10 + id, 1 << 30));
+    }
+    Frames(2);
+    EXPECT_EQ(h->gone, (std::vector<int>{2, 4}));
+    h->StopAllRoutines();
+    EXPECT_EQ(h->gone, (std::vector<int>{2, 4, 1, 3, 5}));
+    EXPECT_EQ(scene->routines().count(), 5u) << "the other owner's routines stay";
+    h->StartRoutine(h->Hold(6, 1 << 30));
+    h->StartRoutine(h->Hold(7, 1 << 30));
+    Frames(1);
+    h->sceneObject().SetActive(false);
+    EXPECT_EQ(h->gone, (std::vector<int>{2, 4, 1, 3, 5, 6, 7}));
+    EXPECT_TRUE(other->gone.empty());
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "support/SceneTest.h"
@@ -300,4 +303,130 @@ TEST_F(TransformTest, CachedWorldStateFollowsEveryKindOfChange) {
     low->transform().SetPosition({0.1f, 0.2f, 0.3f});
     EXPECT_EQ(low->transform().localPosition(),
               Vec3(glm::inverse(parentWorld) * glm::vec4(0.1f, 0.2f, 0.3f, 1)));
+}
+
+// World state cached in parts and marked stale along the hierarchy: through a long random
+// churn of moves, turns, scales, re-parents, changes of place among siblings and switching
+// objects off and on, with reads of a random few in between (so that some stay unread for
+// long, some are read at every step), every read must give what a computation from scratch
+// gives, to the last bit, and a world version read with a position must differ from the one
+// read before whenever the world matrix differs from the one it stood for.
+TEST_F(TransformTest, ReadsAfterRandomChurnEqualAComputationFromScratch) {
+    std::vector<engine::SceneObject*> nodes = {parent, child};
+    for (int i = 0; i < 22; ++i) {
+        engine::Transform* up =
+            i % 4 == 0 ? nullptr : &nodes[static_cast<size_t>(i) % nodes.size()]->transform();
+        nodes.push_back(scene->CreateObject("n" + std::to_string(i), up));
+    }
+    // A crowded parent, whose list has gaps and places renumbered as its children change
+    // places: they stay its children (the others wander), and it moves often.
+    const size_t crowdFrom = nodes.size();
+    for (int i = 0; i < 70; ++i)
+        nodes.push_back(scene->CreateObject("c" + std::to_string(i), &parent->transform()));
+    struct Seen {
+        bool known = false;
+        uint32_t version = 0;
+        glm::mat4 world{1.0f};
+    };
+    std::vector<Seen> seen(nodes.size());
+    std::mt19937 rng(11);
+    auto unit = [&] { return static_cast<float>(rng() % 2001) / 1000.0f - 1.0f; };
+    auto pick = [&] { return rng() % nodes.size(); };
+    for (int step = 0; step < 8000; ++step) {
+        const size_t i = pick();
+        engine::Transform& t = nodes[i]->transform();
+        const int op = static_cast<int>(rng() % 14);
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " node " +
+                     std::to_string(i));
+        switch (op) {
+            case 0:
+                t.SetLocalPosition({4 * unit(), 4 * unit(), unit()});
+                break;
+            case 1: {
+                // Set through the parent's kept inverse, which must be the current one.
+                const Vec3 p{8 * unit(), 8 * unit(), 0};
+                t.SetPosition(p);
+                const Vec3 local =
+                    t.parent() ? Vec3(glm::inverse(FullWorld(*t.parent())) * glm::vec4(p, 1)) : p;
+                EXPECT_EQ(t.localPosition(), local);
+                break;
+            }
+            case 2:
+                t.Translate({unit(), unit(), 0},
+                            rng() % 2 ? engine::Space::Self : engine::Space::World);
+                break;
+            case 3:
+                // Most turns of a 2D game are about z alone; some are not.
+                t.SetLocalEulerAngles(rng() % 4 ? Vec3(0, 0, 180 * unit())
+                                                : Vec3(90 * unit(), 90 * unit(), 180 * unit()));
+                break;
+            case 4:
+                t.SetEulerAngles({0, 0, 180 * unit()});
+                break;
+            case 5:
+                t.SetLocalScale({1 + unit() / 2, 1 + unit() / 2, 1});
+                break;
+            case 6: {
+                engine::Transform* to = rng() % 5 == 0 ? nullptr : &nodes[pick()]->transform();
+                if (to && to->IsChildOf(&t)) to = nullptr;
+                if (i < crowdFrom) t.SetParent(to, rng() % 2 == 0);
+                break;
+            }
+            case 7:
+                nodes[i]->SetActive(!nodes[i]->activeSelf());
+                break;
+            case 8:
+                // Children change places in their parent's list.
+                t.SetSiblingIndex(static_cast<int>(rng() % 80));
+                break;
+            case 9:
+                parent->transform().Translate({unit(), unit(), 0});
+                break;
+            default: {
+                // Reads of a few nodes, each in one of the ways systems read.
+                for (int k = static_cast<int>(rng() % 4); k >= 0; --k) {
+                    const size_t r = pick();
+                    const engine::Transform& u = nodes[r]->transform();
+                    const glm::mat4 want = FullWorld(u);
+                    SCOPED_TRACE("read node " + std::to_string(r));
+                    switch (rng() % 5) {
+                        case 0:
+                            EXPECT_EQ(u.position(), Vec3(want[3]));
+                            break;
+                        case 1:
+                            EXPECT_EQ(u.rotation(), FullRotation(u));
+                            break;
+                        case 2: {
+                            const glm::mat3 unrotated =
+                                glm::mat3_cast(glm::inverse(FullRotation(u))) * glm::mat3(want);
+                            EXPECT_EQ(u.lossyScale(),
+                                      Vec3(unrotated[0][0], unrotated[1][1], unrotated[2][2]));
+                            break;
+                        }
+                        case 3:
+                            EXPECT_EQ(u.localToWorldMatrix(), want);
+                            break;
+                        default: {
+                            // As systems that mirror transforms do: a world value, then the
+                            // version it goes with.
+                            EXPECT_EQ(u.position(), Vec3(want[3]));
+                            const uint32_t version = u.worldVersion();
+                            if (seen[r].known && seen[r].world != want) {
+                                EXPECT_NE(version, seen[r].version)
+                                    << "a changed world kept its version";
+                            }
+                            seen[r] = {true, version, want};
+                            break;
+                        }
+                    }
+                }
+                break;
+            }
+        }
+    }
+    for (engine::SceneObject* o : nodes) {
+        const engine::Transform& t = o->transform();
+        EXPECT_EQ(t.localToWorldMatrix(), FullWorld(t)) << o->name();
+        EXPECT_EQ(t.rotation(), FullRotation(t)) << o->name();
+    }
 }
