@@ -117,10 +117,11 @@ struct StressFigures {
     bool counted = false;
 };
 
-// Frames before measuring, while pools fill and scratch buffers reach their size: ten seconds of
-// play, the time the crowd takes to reach the most tweens, hooks and trigger changes it has at
-// once (later frames of 30-second runs at every crowd size allocated nothing).
-constexpr int kStressWarmupFrames = 600;
+// Frames before measuring, while pools fill and scratch buffers reach their size: fifteen seconds
+// of play. A room's crowd reaches the most tweens, hooks and trigger changes it has at once within
+// ten, and a floor's crowd has closed in on the player within fifteen (in 40-second runs at every
+// crowd size, later frames allocated nothing but a rare new peak).
+constexpr int kStressWarmupFrames = 900;
 
 // The warm-up frames of a started driver's loop; halfway the crowd's pools are reserved. With
 // the count of frames to be measured after it, the run log is given room for their lines.

@@ -59,7 +59,7 @@ TEST_F(StressRunTest, KeepsItsCrowdAndPrintsItsFigures) {
                           std::string(extra.empty() ? "in one room" : "over the whole floor")),
             std::string::npos)
             << r.output;
-        EXPECT_NE(r.output.find("stress: 30 frames measured after 120 warm-up frames"),
+        EXPECT_NE(r.output.find("stress: 30 frames measured after 900 warm-up frames"),
                   std::string::npos)
             << r.output;
         const std::string times = Line(r.output, "frame time (wall clock): ");
