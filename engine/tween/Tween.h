@@ -96,7 +96,8 @@ private:
         Kind kind = Kind::Float;
         bool done = false;
     };
-    static_assert(sizeof(Entry) == 48, "a step reads four entries per three cache lines");
+    static_assert(sizeof(void*) != 8 || sizeof(Entry) == 48,
+                  "a step reads four entries per three cache lines");
     static constexpr uint32_t kNone = 0xffffffffu;
     // What only starting, finishing and killing read; these slots never move, so a callback
     // running from one stays put while tweens it starts take others.
