@@ -262,9 +262,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     for (Transform* p = parent; p; p = p->parent_)
         if (p == this)
             throw std::invalid_argument("SetParent: a transform cannot become its own descendant");
-    const Vec3 worldPos = position();
-    const Quat worldRot = rotation();
-    const Vec3 worldScale = lossyScale();
+    // Only a placement that stays in the world needs the old world values; the new parent
+    // makes every cached world value stale either way.
+    Vec3 worldPos{}, worldScale{};
+    Quat worldRot{};
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
 
     DetachFromParent();
     parent_ = parent;
