@@ -305,6 +305,7 @@ void RenderSystem::DrawCamera(Camera& camera, TextureId target, bool base) {
         renderer_->Clear(camera.backgroundColor);
     const View view = ViewOf(camera, pixels);
     quads_.clear();
+    quadTextures_.clear();
     sorted_.clear();
     visibleCount_ = 0;
     CollectTiles(camera, view);
@@ -515,6 +516,7 @@ void RenderSystem::CollectSprites(const Camera& camera, const View& view) {
         if (!lastId) continue;
         visible_[drawn++] = index;
         Quad& q = quads_.emplace_back();
+        quadTextures_.push_back(lastId);
         q.texture = lastId;
         q.source = d.sprite->rect;
         q.dest = {(d.minX - view.left) * view.scaleX,
@@ -610,6 +612,7 @@ void RenderSystem::CollectTiles(const Camera& camera, const View& view) {
             q.dest = {left, top, right - left, bottom - top};
             q.tint = Multiply(tile.tint, tint);
             quads_.push_back(q);
+            quadTextures_.push_back(q.texture);
         };
         constexpr int n = TilemapRenderer::kChunkSize;
         for (const TilemapRenderer::Chunk& chunk : r->chunks()) {
@@ -639,11 +642,13 @@ void RenderSystem::FlushBatch() {
     batchCount_ = 0;
 }
 
-void RenderSystem::Batch(const Quad* quads, size_t count) {
+void RenderSystem::Batch(size_t first, size_t count) {
+    const Quad* quads = quads_.data() + first;
+    const TextureId* textures = quadTextures_.data() + first;
     for (size_t i = 0; i < count;) {
-        const TextureId texture = quads[i].texture;
+        const TextureId texture = textures[i];
         size_t end = i + 1;
-        while (end < count && quads[end].texture == texture) ++end;
+        while (end < count && textures[end] == texture) ++end;
         if ((batchCount_ > 0 || !batch_.empty()) && texture != batchTexture_) FlushBatch();
         batchTexture_ = texture;
         const Quad* run = quads + i;
@@ -674,7 +679,7 @@ void RenderSystem::DrawSorted(size_t spriteQuads) {
         return DrawsBefore(a.key, a.seq, b.key, b.seq);
     };
     std::sort(sorted_.begin(), sorted_.end(), less);
-    const Quad* sprites = quads_.data() + (quads_.size() - spriteQuads);
+    const size_t sprites = quads_.size() - spriteQuads;
     size_t sprite = 0;
     for (const SortEntry& tile : sorted_) {
         // The sprites drawn before this run: those it does not draw before.
@@ -687,7 +692,7 @@ void RenderSystem::DrawSorted(size_t spriteQuads) {
         const auto upTo = static_cast<size_t>(at - visible_.begin());
         Batch(sprites + sprite, upTo - sprite);
         sprite = upTo;
-        Batch(quads_.data() + tile.index, tile.count);
+        Batch(tile.index, tile.count);
     }
     Batch(sprites + sprite, spriteQuads - sprite);
     FlushBatch();

@@ -157,9 +157,10 @@ private:
     // Draws the tile map runs in sorted_ and the sprites' quads after them (in drawing order,
     // one per entry of visible_), merged by drawing order.
     void DrawSorted(size_t spriteQuads);
-    // Hands runs of quads of one texture on to the renderer as few batches as the textures
-    // allow: a batch that lies in one piece of quads_ is drawn from there, without a copy.
-    void Batch(const Quad* quads, size_t count);
+    // Hands runs of quads of one texture (`count` of quads_ from `first`) on to the renderer
+    // as few batches as the textures allow: a batch that lies in one piece of quads_ is drawn
+    // from there, without a copy.
+    void Batch(size_t first, size_t count);
     void FlushBatch();
     // Finds a sprite renderer registered on the light at `light`'s object (LightSlot::sprite).
     void LinkLight(uint32_t light);
@@ -215,6 +216,9 @@ private:
     bool lightsStale_ = true;
     std::vector<TilemapRenderer*> tilemaps_;
     std::vector<Quad> quads_;
+    // The texture of each of quads_, so finding the runs of one texture reads a word a quad
+    // instead of the quad's cache line.
+    std::vector<TextureId> quadTextures_;
     std::vector<SortEntry> sorted_;
     // The batch being gathered: a piece of quads_ (batchRun_, batchCount_) until it needs
     // quads from elsewhere, then a copy in batch_.

@@ -1276,3 +1276,168 @@ TEST_F(RenderTest, SpritesAndLightsAreDrawnWhereTheirOwnTransformStands) {
     }
     system().SetRenderer(renderer.get());
 }
+
+namespace {
+
+// Records every sprite quad with the target it is drawn into, keyed by the sprite's red tint
+// (the tests give each renderer its id).
+class QuadRecorder : public NullRenderer {
+public:
+    using NullRenderer::NullRenderer;
+    void SetTarget(TextureId target) override {
+        NullRenderer::SetTarget(target);
+        target_ = target;
+    }
+    void DrawBatch(const Quad* quads, size_t count, BlendMode blend) override {
+        if (blend == BlendMode::Blend)
+            for (size_t i = 0; i < count; ++i) drawn.push_back({target_, quads[i]});
+        NullRenderer::DrawBatch(quads, count, blend);
+    }
+    std::vector<std::pair<TextureId, Quad>> drawn;
+
+private:
+    TextureId target_ = 0;
+};
+
+bool SameQuad(const Quad& a, const Quad& b) {
+    return a.texture == b.texture && a.source.x == b.source.x && a.source.y == b.source.y &&
+           a.source.w == b.source.w && a.source.h == b.source.h && a.dest.x == b.dest.x &&
+           a.dest.y == b.dest.y && a.dest.w == b.dest.w && a.dest.h == b.dest.h &&
+           a.tint.r == b.tint.r && a.tint.g == b.tint.g && a.tint.b == b.tint.b &&
+           a.tint.a == b.tint.a && a.rotation == b.rotation && a.pivot.x == b.pivot.x &&
+           a.pivot.y == b.pivot.y && a.flipX == b.flipX && a.flipY == b.flipY;
+}
+
+}  // namespace
+
+// Each camera draws the sprites it sees and no other, each exactly as it would be drawn with
+// nothing else in the scene: hidden and culled sprites around it, and a second camera seeing
+// another part of the crowd, change nothing of its quad.
+TEST_F(RenderTest, EachCameraDrawsTheSpritesItSeesAsIfAlone) {
+    QuadRecorder recorder(200, 200);
+    system().SetRenderer(&recorder);
+    // The second camera films x from 0.5 to 1.5 and y from -0.5 to 0.5 into 100 x 100 pixels.
+    SceneObject* o = scene->CreateObject("Second");
+    o->transform().SetPosition({1, 0, -10});
+    Camera* second = o->AddComponent<Camera>();
+    second->orthographicSize = 0.5f;
+    second->targetTexture = std::make_shared<RenderTexture>(100, 100, 16, "SecondTexture");
+    const auto look = SolidSprite(20, 20, Color::White());
+    struct Case {
+        const char* what;
+        Vec3 at;
+        std::function<void(SpriteRenderer&)> setUp;
+        bool inMain, inSecond;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 0}, [](SpriteRenderer&) {}, true, false},
+        {"clear", {0.2f, 0, 0}, [](SpriteRenderer& r) { r.color.a = 0; }, false, false},
+        {"turned",
+         {-0.5f, 0.5f, 0},
+         [](SpriteRenderer& r) {
+             r.transform().SetLocalEulerAngles({0, 0, 30});
+         },
+         true,
+         false},
+        {"without a sprite",
+         {0.3f, 0, 0},
+         [](SpriteRenderer& r) { r.sprite = nullptr; },
+         false,
+         false},
+        {"mirrored and stretched by scale",
+         {0.8f, 0, 0},
+         [](SpriteRenderer& r) {
+             r.transform().SetLocalScale({-2, 1, 1});
+         },
+         true,
+         true},
+        {"flipped", {-0.8f, -0.8f, 0}, [](SpriteRenderer& r) { r.flipY = true; }, true, false},
+        {"far away", {50, 50, 0}, [](SpriteRenderer&) {}, false, false},
+        {"in the second camera's view alone", {1.3f, 0.1f, 0}, [](SpriteRenderer&) {}, false, true},
+        {"tinted and half clear",
+         {1.05f, -0.3f, 0},
+         [](SpriteRenderer& r) { r.color.g = r.color.a = 0.5f; },
+         true,
+         true},
+    };
+    std::vector<SpriteRenderer*> sprites;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SpriteRenderer* r = AddSprite(cases[i].at, look, static_cast<int>(i));
+        r->color.r = static_cast<float>(i);
+        cases[i].setUp(*r);
+        sprites.push_back(r);
+    }
+    scene->RunRender();
+    const auto together = recorder.drawn;
+    const TextureId secondTarget = second->targetTexture->Target(recorder);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        for (size_t j = 0; j < sprites.size(); ++j) sprites[j]->SetEnabled(j == i);
+        recorder.drawn.clear();
+        scene->RunRender();
+        std::vector<std::pair<TextureId, Quad>> shown;
+        for (const auto& entry : together)
+            if (static_cast<size_t>(entry.second.tint.r) == i) shown.push_back(entry);
+        const bool expected[] = {cases[i].inSecond, cases[i].inMain};
+        ASSERT_EQ(shown.size(), recorder.drawn.size());
+        ASSERT_EQ(shown.size(), static_cast<size_t>(expected[0]) + expected[1]);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            // The camera filming into a texture draws first.
+            EXPECT_EQ(shown[k].first, k == 0 && expected[0] ? secondTarget : TextureId{0});
+            EXPECT_EQ(shown[k].first, recorder.drawn[k].first);
+            EXPECT_TRUE(SameQuad(shown[k].second, recorder.drawn[k].second));
+        }
+    }
+    system().SetRenderer(renderer.get());
+}
+
+namespace {
+
+// Records each batch as its quads' textures.
+class BatchRecorder : public NullRenderer {
+public:
+    using NullRenderer::NullRenderer;
+    void DrawBatch(const Quad* quads, size_t count, BlendMode blend) override {
+        if (blend == BlendMode::Blend) {
+            std::vector<TextureId>& batch = batches.emplace_back();
+            for (size_t i = 0; i < count; ++i) batch.push_back(quads[i].texture);
+        }
+        NullRenderer::DrawBatch(quads, count, blend);
+    }
+    std::vector<std::vector<TextureId>> batches;
+};
+
+}  // namespace
+
+// A tile map run drawn between sprites splits their batches where its texture differs, and
+// every batch holds quads of one texture, in drawing order.
+TEST_F(RenderTest, TileRunsBetweenSpritesSplitTheirBatchesByTexture) {
+    BatchRecorder recorder(200, 200);
+    system().SetRenderer(&recorder);
+    SceneObject* grid = scene->CreateObject("Grid");
+    grid->AddComponent<Grid>();
+    SceneObject* mapObject = scene->CreateObject("Floor", &grid->transform());
+    Tilemap* map = mapObject->AddComponent<Tilemap>();
+    mapObject->AddComponent<TilemapRenderer>()->sortingOrder = 5;
+    auto tile = std::make_shared<TileAsset>();
+    tile->color = kGreen;  // colour alone: drawn without a texture
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) map->SetTile({x, y, 0}, tile);
+    auto red = SolidSprite(8, 8, Color::Red());
+    auto blue = SolidSprite(8, 8, kBlue);
+    AddSprite({0, 0, 0}, red, 1);
+    AddSprite({0.1f, 0, 0}, red, 2);
+    AddSprite({0.2f, 0, 0}, blue, 6);
+    AddSprite({0.3f, 0, 0}, blue, 7);
+    AddSprite({0.4f, 0, 0}, red, 8);
+    AddSprite({9, 9, 0}, blue, 3);  // culled: the tiles still follow the red run
+    scene->RunRender();
+    ASSERT_EQ(recorder.batches.size(), 4u);
+    const TextureId r = recorder.batches[0].at(0), b = recorder.batches[2].at(0);
+    EXPECT_NE(r, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(r, b);
+    const std::vector<std::vector<TextureId>> expected = {{r, r}, {0, 0, 0, 0, 0, 0}, {b, b}, {r}};
+    EXPECT_EQ(recorder.batches, expected);
+    system().SetRenderer(renderer.get());
+}
