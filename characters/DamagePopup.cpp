@@ -47,9 +47,6 @@ void DamagePopup::EndPreviousUse() {
     // system and the kind of object up per call.
     const void* label = damageText ? static_cast<const engine::Object*>(damageText) : nullptr;
     const void* group = group_ ? static_cast<const engine::Object*>(group_) : nullptr;
-    // The fade's and the rise's starts come next (their slots and lives are asked for with
-    // the lookups of the kill, so all the waits overlap).
-    Tweens().ExpectStarts({damageText, &sceneObject()});
     Tweens().Kill({&transform(), label, group});
 }
 

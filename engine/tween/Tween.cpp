@@ -120,9 +120,6 @@ TweenSystem::Entry& TweenSystem::Start(const Object* lifeOwner, const void* owne
         d = freeDetails_.back();
         freeDetails_.pop_back();
     }
-    // Starts come in bursts (a hit flashes and numbers thousands of enemies): the slot the
-    // next one takes is asked for now, to arrive while the caller does its other work.
-    if (const Detail* next = FreeSlotAhead(0)) engine::Prefetch(next);
     // Thousands start in one frame (a lantern hit), each meeting its slot, its owner's place in
     // the index and its life's count far apart: asked for together, the waits overlap.
     Detail& detail = details_[d];
@@ -207,19 +204,6 @@ TweenHandle TweenSystem::Float(const Object& owner, float& value, float end, flo
     e.from = from;
     e.to = end;
     return HandleOf(e);
-}
-
-const TweenSystem::Detail* TweenSystem::FreeSlotAhead(size_t ahead) const {
-    const size_t free = freeDetails_.size();
-    return ahead < free ? &details_[freeDetails_[free - 1 - ahead]] : nullptr;
-}
-
-void TweenSystem::ExpectStarts(std::initializer_list<const Object*> lifeOwners) const {
-    size_t ahead = 0;
-    for (const Object* o : lifeOwners) {
-        if (const Detail* slot = FreeSlotAhead(ahead++)) engine::Prefetch(slot);
-        if (o) engine::Prefetch(o->LifeToken().get());
-    }
 }
 
 int TweenSystem::Kill(std::initializer_list<const void*> targets, bool complete) {

@@ -73,10 +73,6 @@ public:
     // Kill for each of a few targets, their lookups overlapped (a pooled popup ending its
     // previous use stops the tweens of its transform, label and group at once).
     int Kill(std::initializer_list<const void*> targets, bool complete = false);
-    // Asks for what the next starts, one per object given (whose life they hold), will write:
-    // their detail slots and the objects' lives. A caller about to start a few tweens far
-    // from its other work (a popup shown over each of thousands of enemies) overlaps the waits.
-    void ExpectStarts(std::initializer_list<const Object*> lifeOwners) const;
     size_t activeCount() const { return active_; }
 
     void OnTweens() override;
@@ -121,7 +117,6 @@ private:
     class DetailSlots {
     public:
         Detail& operator[](uint32_t i) { return blocks_[i >> kShift][i & kMask]; }
-        const Detail& operator[](uint32_t i) const { return blocks_[i >> kShift][i & kMask]; }
         uint32_t size() const { return size_; }
         void Add() {
             if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<Detail[]>(kMask + 1));
@@ -167,8 +162,6 @@ private:
     void Finish(size_t index, bool complete);
     // Drops what a done entry holds; only when nothing of it may be running.
     void Release(uint32_t detail);
-    // The detail slot the start `ahead` starts from now would take, when one is free.
-    const Detail* FreeSlotAhead(size_t ahead) const;
     // Releases now, or at the end of the running step when `now` is false.
     void ReleaseWhenFree(uint32_t detail, bool now);
     void Sweep();

@@ -188,32 +188,6 @@ TEST_F(TweenTest, AFloatOfItsOwnerEasesStopsAndCompletesLikeAnyTween) {
     EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
-// Starts announced ahead (a popup asks for the slots and lives of its two tweens before
-// killing its old ones): with no slot, fewer slots than starts or plenty free, and with an
-// owner missing, the starts that follow run and end as unannounced ones do.
-TEST_F(TweenTest, StartsAnnouncedAheadRunWhateverSlotsAreFree) {
-    SceneObject* o = scene->CreateObject("Popup");
-    auto* label = o->AddComponent<SpriteRenderer>();
-    for (int free : {0, 1, 2, 5}) {
-        // Tweens that end and are swept leave their slots free for the next starts.
-        for (int i = 0; i < free; ++i) Tweens::Float(*label, label->color.a, 1, 0.1f);
-        Frames(2, 0.1f);
-        ASSERT_EQ(tweens().activeCount(), 0u) << free;
-        label->color.a = 1;
-        o->transform().SetPosition({0, 0, 0});
-        tweens().ExpectStarts({label, nullptr, o});
-        int completed = 0;
-        tweens().Float(*label, label->color.a, 0, 0.5f);
-        tweens().MoveY(o->transform(), 2, 0.5f).OnComplete([&] { ++completed; });
-        EXPECT_EQ(tweens().activeCount(), 2u) << free;
-        Frames(6, 0.1f);
-        EXPECT_FLOAT_EQ(label->color.a, 0) << free;
-        EXPECT_FLOAT_EQ(o->transform().position().y, 2) << free;
-        EXPECT_EQ(completed, 1) << free;
-        EXPECT_EQ(tweens().activeCount(), 0u) << free;
-    }
-}
-
 // Setters and completions that start many tweens while a step runs: the list they land in
 // grows under the step, the running tweens go on unharmed, and the new ones begin next frame.
 TEST_F(TweenTest, CallbacksStartingManyTweensMidStepLeaveTheStepIntact) {
