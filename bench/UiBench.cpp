@@ -162,19 +162,13 @@ void BM_UiPopupChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_UiPopupChurn)->Arg(3000)->Arg(9000)->Unit(benchmark::kMicrosecond);
 
-// range(0) characters walking under a battle root, each hit at once as by a lantern: the
-// shipped "Damage" popup taken from the pool over each, shown, and frames run until every
-// popup has risen, faded and gone back to the pool. One iteration is one such life (about 30
-// frames of tweens, late updates and the UI's layout and drawing).
-void BM_PopupLife(benchmark::State& state) {
-    BenchState saved{{}, LogLevel::Error};
-    Time::Reset();
-    Screen::SetSize(1280, 720);
-    NullRenderer renderer{1280, 720};
-    {
-        Scene scene;
+// range(0) characters walking under a battle root, with the shipped "Damage" popup reserved
+// in the pool for each, as the game's crowd has them.
+struct PopupCrowd {
+    explicit PopupCrowd(size_t count) {
+        Time::Reset();
+        Screen::SetSize(1280, 720);
         Scene::SetCurrent(&scene);
-        FrameLoop loop(scene);
         scene.GetSystem<RenderSystem>().SetRenderer(&renderer);
         auto* registry = scene.CreateObject("GlobalSetting")->AddComponent<GlobalSetting>();
         Transform* battle = &scene.CreateObject("BattleSence")->transform();
@@ -183,47 +177,85 @@ void BM_PopupLife(benchmark::State& state) {
         cam->transform().SetPosition({0, 0, -10});
         registry->MainCamera = cam->AddComponent<Camera>();
         registry->MainCamera->orthographicSize = 8;
-        Common::ObjectPool* pool = Common::ObjectPool::Instance();
-        const auto count = static_cast<size_t>(state.range(0));
-        std::vector<Transform*> walkers;
         for (size_t i = 0; i < count; ++i) {
             SceneObject* w = scene.CreateObject("Enemy", battle);
             w->transform().SetPosition(
                 {static_cast<float>(i % 80) * 0.2f - 8, static_cast<float>(i / 80) * 0.2f - 6, 0});
             walkers.push_back(&w->transform());
         }
-        pool->Reserve("Damage", count);
-        int frame = 0;
-        auto tick = [&] {
-            const float step = ++frame % 2 ? 0.01f : -0.01f;
-            for (Transform* w : walkers) w->SetPosition(w->position() + Vec3(step, 0, 0));
-            loop.Tick(1.0f / 60);
-        };
-        size_t shown = 0;
-        auto life = [&] {
-            for (size_t i = 0; i < count; ++i) {
-                SceneObject* o =
-                    pool->CreateObject("Damage", walkers[i]->position(), {0, 0, 0}, walkers[i]);
-                if (auto* popup = o ? o->GetComponent<DamagePopup>() : nullptr) {
-                    popup->ShowDamage(static_cast<float>(10 + i % 90));
-                    ++shown;
-                }
-            }
-            int frames = 0;
-            while (pool->ActiveCountOf("Damage") > 0 && frames++ < 600) tick();
-        };
-        life();
-        const uint64_t before = HeapCount::Allocations();
-        shown = 0;
-        for (auto _ : state) life();
-        const double lives = static_cast<double>(state.iterations());
-        state.counters["allocs/life"] =
-            lives > 0 ? static_cast<double>(HeapCount::Allocations() - before) / lives : 0;
-        state.counters["shown/life"] = lives > 0 ? static_cast<double>(shown) / lives : 0;
+        pool->Reserve("Damage", walkers.size());
+    }
+    ~PopupCrowd() {
         scene.GetSystem<RenderSystem>().SetRenderer(nullptr);
         Scene::SetCurrent(nullptr);
     }
+    void Tick() {
+        const float step = ++frame % 2 ? 0.01f : -0.01f;
+        for (Transform* w : walkers) w->SetPosition(w->position() + Vec3(step, 0, 0));
+        loop.Tick(1.0f / 60);
+    }
+    // A popup taken from the pool and shown over every character, as by a lantern hit.
+    void Hit() {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            SceneObject* o =
+                pool->CreateObject("Damage", walkers[i]->position(), {0, 0, 0}, walkers[i]);
+            if (auto* popup = o ? o->GetComponent<DamagePopup>() : nullptr) {
+                popup->ShowDamage(static_cast<float>(10 + i % 90));
+                ++shown;
+            }
+        }
+    }
+    // Frames until every popup has risen, faded and gone back to the pool.
+    void Settle() {
+        int frames = 0;
+        while (pool->ActiveCountOf("Damage") > 0 && frames++ < 600) Tick();
+    }
+
+    BenchState saved{{}, LogLevel::Error};
+    NullRenderer renderer{1280, 720};
+    Scene scene;
+    FrameLoop loop{scene};
+    Common::ObjectPool* pool = Common::ObjectPool::Instance();
+    std::vector<Transform*> walkers;
+    size_t shown = 0;
+    int frame = 0;
+};
+
+// Each of range(0) characters hit at once, then frames run until every popup is back in the
+// pool. One iteration is one such life (about 30 frames of tweens, late updates and the UI's
+// layout and drawing).
+void BM_PopupLife(benchmark::State& state) {
+    PopupCrowd crowd(static_cast<size_t>(state.range(0)));
+    crowd.Hit();
+    crowd.Settle();
+    const uint64_t before = HeapCount::Allocations();
+    crowd.shown = 0;
+    for (auto _ : state) {
+        crowd.Hit();
+        crowd.Settle();
+    }
+    const double lives = static_cast<double>(state.iterations());
+    state.counters["allocs/life"] =
+        lives > 0 ? static_cast<double>(HeapCount::Allocations() - before) / lives : 0;
+    state.counters["shown/life"] = lives > 0 ? static_cast<double>(crowd.shown) / lives : 0;
 }
 BENCHMARK(BM_PopupLife)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The hit alone: range(0) popups taken from the pool and shown in one go (the frames that
+// bring them back are not timed). Items are popups shown.
+void BM_PopupHit(benchmark::State& state) {
+    PopupCrowd crowd(static_cast<size_t>(state.range(0)));
+    crowd.Hit();
+    crowd.Settle();
+    crowd.shown = 0;
+    for (auto _ : state) {
+        crowd.Hit();
+        state.PauseTiming();
+        crowd.Settle();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(crowd.shown));
+}
+BENCHMARK(BM_PopupHit)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
