@@ -178,7 +178,11 @@ void TestEnemy::Die() {
     engine::SceneObject* coin = Common::ObjectPool::Instance()->CreateObject(
         "Coin", at, {0, 0, 0}, GlobalSetting::Instance()->CoinNode);
     if (Coin* c = coin ? coin->GetComponent<Coin>() : nullptr) c->Init(engine::Random::Range(0, 3));
-    GlobalSetting::Instance()->RemoveEnemy(id);
+    GlobalSetting::Instance()->RemoveEnemy(id, tableEntry_);
+}
+
+void TestEnemy::SetEnemyTableEntry(const EnemyTableEntry& entry) {
+    tableEntry_ = entry;
 }
 
 void TestEnemy::PrefetchHit() const {

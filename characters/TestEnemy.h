@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/CharacterAttributes.h"
+#include "core/GlobalSetting.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
@@ -30,6 +31,7 @@ public:
     // Sets the enemy up after the spawner gave it its attributes. False, with an error naming
     // the asset or the missing part, when it cannot: the enemy goes back to the pool.
     bool Init() override;
+    void SetEnemyTableEntry(const EnemyTableEntry& entry) override;
     void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) override {
         characterAttributes = std::move(attributes);
     }
@@ -108,6 +110,8 @@ private:
     // a flash.
     const engine::SpriteRenderer* flashSpriteAddress_ = nullptr;
     const engine::SceneObject* flashObjectAddress_ = nullptr;
+    // Where the enemy table filed this enemy, spent when it leaves.
+    EnemyTableEntry tableEntry_;
     // Logs (once per enemy object) that it has no state machine.
     bool machineWarned_ = false;
     bool childRoomMade_ = false;

@@ -94,27 +94,48 @@ ICharacter* GlobalSetting::PlayerCharacter() const {
     return PlayerInstance.get();
 }
 
-void GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
+EnemyTableEntry GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
     if (auto it = EnemyList.find(id); it != EnemyList.end()) {
         it->second = enemy;
-        return;
+        return {it, enemyGeneration_};
     }
-    if (spareEnemyNodes_.empty()) {
-        EnemyList.emplace(id, enemy);
-        return;
-    }
+    if (spareEnemyNodes_.empty()) return {EnemyList.emplace(id, enemy).first, enemyGeneration_};
     auto node = std::move(spareEnemyNodes_.back());
     spareEnemyNodes_.pop_back();
     node.key() = id;
     node.mapped() = enemy;
-    EnemyList.insert(std::move(node));
+    return {EnemyList.insert(std::move(node)).position, enemyGeneration_};
 }
 
 void GlobalSetting::RemoveEnemy(int id) {
     auto node = EnemyList.extract(id);
     if (!node) return;
+    // An enemy's own entry may point at this node, which is parked and reused from now on.
+    enemyGeneration_ = NextGeneration();
+    Spare(std::move(node));
+}
+
+void GlobalSetting::RemoveEnemy(int id, EnemyTableEntry& entry) {
+    const bool good = entry.generation == enemyGeneration_ && entry.at->first == id;
+    const auto at = entry.at;
+    entry = {};
+    if (!good) return RemoveEnemy(id);
+    Spare(EnemyList.extract(at));
+}
+
+void GlobalSetting::ClearEnemies() {
+    EnemyList.clear();
+    enemyGeneration_ = NextGeneration();
+}
+
+void GlobalSetting::Spare(std::map<int, LiveRef<ICharacter>>::node_type node) {
     node.mapped() = {};
     spareEnemyNodes_.push_back(std::move(node));
+}
+
+uint64_t GlobalSetting::NextGeneration() {
+    static uint64_t last = 0;
+    return ++last;
 }
 
 size_t GlobalSetting::LiveEnemyCount() const {
