@@ -77,12 +77,16 @@ public:
 
     static void Reflect(engine::Fields<TestEnemy>& f);
 
+    // What the frame step reads comes first and together, so a crowd's step meets few lines.
     float logicupdate_lefttime = 0;
-    float logicupdate_updatetime = 0.066f;
+    bool stop = false;
     MovementController* controller = nullptr;
-    MoveAroundPoint* aroundPoint = nullptr;
-    std::shared_ptr<CharacterAttributes> characterAttributes;
     AnimationController* animationController = nullptr;
+    std::shared_ptr<CharacterAttributes> characterAttributes;
+    // The decision making on the same object; none until the AI is on the template.
+    IStateMachine* machine = nullptr;
+    MoveAroundPoint* aroundPoint = nullptr;
+    float logicupdate_updatetime = 0.066f;
     ISkillSystem* skillSystem = nullptr;
     engine::Vec2 joystick_direction{0, 0};
     // Skill record asset names, loaded by the skill system.
@@ -92,10 +96,7 @@ public:
     bool needsPathfinding = true;
     bool finsh = true;
     int finshcount = 0;
-    bool stop = false;
     bool stopEventInit = false;
-    // The decision making on the same object; none until the AI is on the template.
-    IStateMachine* machine = nullptr;
 
 private:
     // Red for a tenth of a second, then back to black: the tweens are the whole flash, so no
