@@ -1,5 +1,7 @@
 #include "core/GlobalSetting.h"
 
+#include <limits>
+
 #include "characters/CharacterAttributes.h"
 #include "characters/Player.h"
 #include "engine/animation/AnimatorController.h"
@@ -94,25 +96,27 @@ ICharacter* GlobalSetting::PlayerCharacter() const {
     return PlayerInstance.get();
 }
 
+namespace {
+// The identifier of parked nodes; an entry for it is never good.
+constexpr int kParked = std::numeric_limits<int>::min();
+}  // namespace
+
 EnemyTableEntry GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
+    const uint64_t generation = id == kParked ? 0 : enemyGeneration_;
     if (auto it = EnemyList.find(id); it != EnemyList.end()) {
         it->second = enemy;
-        return {it, enemyGeneration_};
+        return {it, generation};
     }
-    if (spareEnemyNodes_.empty()) return {EnemyList.emplace(id, enemy).first, enemyGeneration_};
+    if (spareEnemyNodes_.empty()) return {EnemyList.emplace(id, enemy).first, generation};
     auto node = std::move(spareEnemyNodes_.back());
     spareEnemyNodes_.pop_back();
     node.key() = id;
     node.mapped() = enemy;
-    return {EnemyList.insert(std::move(node)).position, enemyGeneration_};
+    return {EnemyList.insert(std::move(node)).position, generation};
 }
 
 void GlobalSetting::RemoveEnemy(int id) {
-    auto node = EnemyList.extract(id);
-    if (!node) return;
-    // An enemy's own entry may point at this node, which is parked and reused from now on.
-    enemyGeneration_ = NextGeneration();
-    Spare(std::move(node));
+    if (auto node = EnemyList.extract(id)) Spare(std::move(node));
 }
 
 void GlobalSetting::RemoveEnemy(int id, EnemyTableEntry& entry) {
@@ -129,6 +133,7 @@ void GlobalSetting::ClearEnemies() {
 }
 
 void GlobalSetting::Spare(std::map<int, LiveRef<ICharacter>>::node_type node) {
+    node.key() = kParked;
     node.mapped() = {};
     spareEnemyNodes_.push_back(std::move(node));
 }

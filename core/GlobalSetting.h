@@ -16,7 +16,7 @@ class MapDemo;
 enum class HeroModel;
 
 // Where the enemy table filed an enemy, so that its leaving needs no search. Good until the table
-// is cleared or an enemy leaves by identifier; an entry gone stale makes the leaving search.
+// is cleared; an entry gone stale, or whose node holds another identifier by then, searches.
 struct EnemyTableEntry {
     std::map<int, LiveRef<ICharacter>>::iterator at;
     uint64_t generation = 0;
@@ -90,7 +90,8 @@ public:
 
 private:
     void BuildAnimatorTable();
-    // Parks a node taken out of EnemyList for the next AddEnemy.
+    // Parks a node taken out of EnemyList for the next AddEnemy, under an identifier no entry
+    // handed out holds, so an entry that still points at it searches instead.
     void Spare(std::map<int, LiveRef<ICharacter>>::node_type node);
     // Entries of another generation are stale; no two tables or clears share one.
     static uint64_t NextGeneration();

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ TEST_F(EnemyTableTest, AnEnemyLeavingThroughItsEntryTakesOutOnlyItsIdentifier) {
              for (int id : {9, 5, 3, 4}) g.AddEnemy(id, Live());
          },
          {3, 4, 9}},
+        {"its identifier taken out by identifier",
+         [](GlobalSetting& g, EnemyTableEntry&) { g.RemoveEnemy(5); },
+         {3, 9}},
+        {"another enemy taken out by identifier, its node refiled",
+         [this](GlobalSetting& g, EnemyTableEntry&) {
+             g.RemoveEnemy(9);
+             g.AddEnemy(8, Live());
+         },
+         {3, 8}},
         {"its identifier refiled",
          [this](GlobalSetting& g, EnemyTableEntry&) { g.AddEnemy(5, Live()); },
          {3, 9}},
@@ -90,6 +100,14 @@ TEST_F(EnemyTableTest, ARefiledNodeHoldsTheNewEnemy) {
     EXPECT_EQ(Table(), (std::vector<std::pair<int, bool>>{{2, false}}));
     registry->ClearEnemies();
     EXPECT_TRUE(registry->EnemyList.empty());
+    // Even an identifier like the one parked nodes are kept under leaves as it came.
+    const int lowest = std::numeric_limits<int>::min();
+    EnemyTableEntry low = registry->AddEnemy(lowest, Live());
+    EnemyTableEntry other = registry->AddEnemy(4, Live());
+    registry->RemoveEnemy(4, other);
+    registry->RemoveEnemy(lowest, low);
+    EXPECT_TRUE(registry->EnemyList.empty());
+    EXPECT_EQ(Table(), (std::vector<std::pair<int, bool>>{}));
 }
 
 }  // namespace
