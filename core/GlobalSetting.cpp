@@ -103,16 +103,18 @@ constexpr int kParked = std::numeric_limits<int>::min();
 
 EnemyTableEntry GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
     const uint64_t generation = id == kParked ? 0 : enemyGeneration_;
-    if (auto it = EnemyList.find(id); it != EnemyList.end()) {
-        it->second = enemy;
-        return {it, generation};
+    // One search: where the identifier is or goes, the place a new node is put at.
+    const auto at = EnemyList.lower_bound(id);
+    if (at != EnemyList.end() && at->first == id) {
+        at->second = enemy;
+        return {at, generation};
     }
-    if (spareEnemyNodes_.empty()) return {EnemyList.emplace(id, enemy).first, generation};
+    if (spareEnemyNodes_.empty()) return {EnemyList.emplace_hint(at, id, enemy), generation};
     auto node = std::move(spareEnemyNodes_.back());
     spareEnemyNodes_.pop_back();
     node.key() = id;
     node.mapped() = enemy;
-    return {EnemyList.insert(std::move(node)).position, generation};
+    return {EnemyList.insert(at, std::move(node)), generation};
 }
 
 void GlobalSetting::RemoveEnemy(int id) {
