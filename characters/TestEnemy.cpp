@@ -175,10 +175,15 @@ void TestEnemy::Die() {
     const engine::Vec3 at = transform().position();
     const int id = ID();
     Common::ObjectPool::Instance()->CollectObject(&sceneObject());
+    static const std::string coinKey = "Coin";
     engine::SceneObject* coin = Common::ObjectPool::Instance()->CreateObject(
-        "Coin", at, {0, 0, 0}, GlobalSetting::Instance()->CoinNode);
+        coinKey, at, {0, 0, 0}, GlobalSetting::Instance()->CoinNode);
     if (Coin* c = coin ? coin->GetComponent<Coin>() : nullptr) c->Init(engine::Random::Range(0, 3));
-    GlobalSetting::Instance()->RemoveEnemy(id);
+    GlobalSetting::Instance()->RemoveEnemy(id, tableEntry_);
+}
+
+void TestEnemy::SetEnemyTableEntry(const EnemyTableEntry& entry) {
+    tableEntry_ = entry;
 }
 
 void TestEnemy::PrefetchHit() const {

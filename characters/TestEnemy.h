@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/CharacterAttributes.h"
+#include "core/GlobalSetting.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldsFwd.h"
 #include "engine/core/Math.h"
@@ -30,6 +31,7 @@ public:
     // Sets the enemy up after the spawner gave it its attributes. False, with an error naming
     // the asset or the missing part, when it cannot: the enemy goes back to the pool.
     bool Init() override;
+    void SetEnemyTableEntry(const EnemyTableEntry& entry) override;
     void SetCharacterAttributes(std::shared_ptr<CharacterAttributes> attributes) override {
         characterAttributes = std::move(attributes);
     }
@@ -75,12 +77,16 @@ public:
 
     static void Reflect(engine::Fields<TestEnemy>& f);
 
+    // What the frame step reads comes first and together, so a crowd's step meets few lines.
     float logicupdate_lefttime = 0;
-    float logicupdate_updatetime = 0.066f;
+    bool stop = false;
     MovementController* controller = nullptr;
-    MoveAroundPoint* aroundPoint = nullptr;
-    std::shared_ptr<CharacterAttributes> characterAttributes;
     AnimationController* animationController = nullptr;
+    std::shared_ptr<CharacterAttributes> characterAttributes;
+    // The decision making on the same object; none until the AI is on the template.
+    IStateMachine* machine = nullptr;
+    MoveAroundPoint* aroundPoint = nullptr;
+    float logicupdate_updatetime = 0.066f;
     ISkillSystem* skillSystem = nullptr;
     engine::Vec2 joystick_direction{0, 0};
     // Skill record asset names, loaded by the skill system.
@@ -90,10 +96,7 @@ public:
     bool needsPathfinding = true;
     bool finsh = true;
     int finshcount = 0;
-    bool stop = false;
     bool stopEventInit = false;
-    // The decision making on the same object; none until the AI is on the template.
-    IStateMachine* machine = nullptr;
 
 private:
     // Red for a tenth of a second, then back to black: the tweens are the whole flash, so no
@@ -108,6 +111,8 @@ private:
     // a flash.
     const engine::SpriteRenderer* flashSpriteAddress_ = nullptr;
     const engine::SceneObject* flashObjectAddress_ = nullptr;
+    // Where the enemy table filed this enemy, spent when it leaves.
+    EnemyTableEntry tableEntry_;
     // Logs (once per enemy object) that it has no state machine.
     bool machineWarned_ = false;
     bool childRoomMade_ = false;

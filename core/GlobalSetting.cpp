@@ -1,5 +1,7 @@
 #include "core/GlobalSetting.h"
 
+#include <limits>
+
 #include "characters/CharacterAttributes.h"
 #include "characters/Player.h"
 #include "engine/animation/AnimatorController.h"
@@ -94,27 +96,53 @@ ICharacter* GlobalSetting::PlayerCharacter() const {
     return PlayerInstance.get();
 }
 
-void GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
-    if (auto it = EnemyList.find(id); it != EnemyList.end()) {
-        it->second = enemy;
-        return;
+namespace {
+// The identifier of parked nodes; an entry for it is never good.
+constexpr int kParked = std::numeric_limits<int>::min();
+}  // namespace
+
+EnemyTableEntry GlobalSetting::AddEnemy(int id, LiveRef<ICharacter> enemy) {
+    const uint64_t generation = id == kParked ? 0 : enemyGeneration_;
+    // One search: where the identifier is or goes, the place a new node is put at.
+    const auto at = EnemyList.lower_bound(id);
+    if (at != EnemyList.end() && at->first == id) {
+        at->second = enemy;
+        return {at, generation};
     }
-    if (spareEnemyNodes_.empty()) {
-        EnemyList.emplace(id, enemy);
-        return;
-    }
+    if (spareEnemyNodes_.empty()) return {EnemyList.emplace_hint(at, id, enemy), generation};
     auto node = std::move(spareEnemyNodes_.back());
     spareEnemyNodes_.pop_back();
     node.key() = id;
     node.mapped() = enemy;
-    EnemyList.insert(std::move(node));
+    return {EnemyList.insert(at, std::move(node)), generation};
 }
 
 void GlobalSetting::RemoveEnemy(int id) {
-    auto node = EnemyList.extract(id);
-    if (!node) return;
+    if (auto node = EnemyList.extract(id)) Spare(std::move(node));
+}
+
+void GlobalSetting::RemoveEnemy(int id, EnemyTableEntry& entry) {
+    const bool good = entry.generation == enemyGeneration_ && entry.at->first == id;
+    const auto at = entry.at;
+    entry = {};
+    if (!good) return RemoveEnemy(id);
+    Spare(EnemyList.extract(at));
+}
+
+void GlobalSetting::ClearEnemies() {
+    EnemyList.clear();
+    enemyGeneration_ = NextGeneration();
+}
+
+void GlobalSetting::Spare(std::map<int, LiveRef<ICharacter>>::node_type node) {
+    node.key() = kParked;
     node.mapped() = {};
     spareEnemyNodes_.push_back(std::move(node));
+}
+
+uint64_t GlobalSetting::NextGeneration() {
+    static uint64_t last = 0;
+    return ++last;
 }
 
 size_t GlobalSetting::LiveEnemyCount() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,13 @@ class Player;
 class ICharacter;
 class MapDemo;
 enum class HeroModel;
+
+// Where the enemy table filed an enemy, so that its leaving needs no search. Good until the table
+// is cleared; an entry gone stale, or whose node holds another identifier by then, searches.
+struct EnemyTableEntry {
+    std::map<int, LiveRef<ICharacter>>::iterator at;
+    uint64_t generation = 0;
+};
 
 namespace engine {
 class AnimatorController;
@@ -54,6 +62,8 @@ public:
     // The UI camera, drawn over the gameplay camera; set by GameManager::InitCamera.
     engine::Camera* UICamera = nullptr;
     // Live enemies by identifier; an entry whose enemy went back to the pool reads as absent.
+    // Emptied through ClearEnemies and entries taken out through RemoveEnemy, so the entries
+    // AddEnemy hands out never point at a freed node.
     std::map<int, LiveRef<ICharacter>> EnemyList;
     // One controller per model, each named (the last part of its path) like a HeroModel member.
     std::vector<std::shared_ptr<engine::AnimatorController>> animatorControllers;
@@ -67,12 +77,24 @@ public:
     // The live enemies (entries of enemies gone back to the pool are skipped).
     size_t LiveEnemyCount() const;
     // Files (or refiles) an enemy under its identifier in EnemyList; the table's nodes of
-    // removed enemies are reused, so a steady crowd's respawns allocate nothing.
-    void AddEnemy(int id, LiveRef<ICharacter> enemy);
+    // removed enemies are reused, so a steady crowd's respawns allocate nothing. Returns where
+    // it is filed, for the enemy's own leaving.
+    EnemyTableEntry AddEnemy(int id, LiveRef<ICharacter> enemy);
     // Takes the identifier out of EnemyList; nothing when it is not there.
     void RemoveEnemy(int id);
+    // The same through the entry AddEnemy gave for the identifier, without a search while the
+    // entry is good; the entry is spent either way.
+    void RemoveEnemy(int id, EnemyTableEntry& entry);
+    // Empties EnemyList; every entry handed out goes stale.
+    void ClearEnemies();
 
 private:
     void BuildAnimatorTable();
+    // Parks a node taken out of EnemyList for the next AddEnemy, under an identifier no entry
+    // handed out holds, so an entry that still points at it searches instead.
+    void Spare(std::map<int, LiveRef<ICharacter>>::node_type node);
+    // Entries of another generation are stale; no two tables or clears share one.
+    static uint64_t NextGeneration();
+    uint64_t enemyGeneration_ = NextGeneration();
     std::vector<std::map<int, LiveRef<ICharacter>>::node_type> spareEnemyNodes_;
 };

@@ -30,6 +30,7 @@ ObjectPool::~ObjectPool() {
 void ObjectPool::Init() {
     StopObserving();
     cache.clear();
+    recent_ = {};
     slots_.clear();
     freeSlots_.clear();
 }
@@ -95,10 +96,23 @@ engine::SceneObject* ObjectPool::Place(engine::SceneObject* go, engine::Vec3 pos
     return go;
 }
 
-engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
+ObjectPool::KeyList* ObjectPool::Find(const std::string& key) {
+    if (recent_[0].list && *recent_[0].key == key) return recent_[0].list;
+    if (recent_[1].list && *recent_[1].key == key) {
+        std::swap(recent_[0], recent_[1]);
+        return recent_[0].list;
+    }
     auto it = cache.find(key);
     if (it == cache.end()) return nullptr;
-    KeyList& list = *it->second;
+    recent_[1] = recent_[0];
+    recent_[0] = {&it->first, it->second.get()};
+    return recent_[0].list;
+}
+
+engine::SceneObject* ObjectPool::FindUsableObject(const std::string& key) {
+    KeyList* found = Find(key);
+    if (!found) return nullptr;
+    KeyList& list = *found;
     while (!list.free.empty()) {
         const size_t index = list.free.smallest();
         engine::SceneObject* o = list.objects[index].get();
@@ -156,6 +170,7 @@ void ObjectPool::Clear(const std::string& key) {
         o->SetActivationObserver(nullptr);
         engine::SceneObject::Destroy(o);
     }
+    recent_ = {};
     cache.erase(it);
 }
 

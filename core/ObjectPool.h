@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +100,8 @@ private:
     };
 
     KeyList& ListOf(const std::string& key);
+    // The key's list or nullptr, the keys asked for last answered without hashing.
+    KeyList* Find(const std::string& key);
     // Puts a free or new object under the battle node or `parent`, places and activates it.
     static engine::SceneObject* Place(engine::SceneObject* go, engine::Vec3 pos,
                                       engine::Vec3 rotate, engine::Transform* parent);
@@ -107,6 +110,13 @@ private:
     engine::Routine DelayedCollect(engine::Weak<engine::SceneObject> go, float delay);
 
     std::unordered_map<std::string, std::unique_ptr<KeyList>> cache;
+    // The keys asked for last (the cache's own key strings) with their lists, newest first: a
+    // blow takes a popup and now and then a coin per enemy.
+    struct Recent {
+        const std::string* key = nullptr;
+        KeyList* list = nullptr;
+    };
+    std::array<Recent, 2> recent_{};
     // By the objects' activation tags; a cleared key leaves empty slots for reuse.
     std::vector<Slot> slots_;
     std::vector<size_t> freeSlots_;

@@ -3,6 +3,8 @@
 
 #include "map/ICharacter.h"
 
+struct EnemyTableEntry;
+
 // What a spawn point needs of the enemy it creates: take the attribute copy, initialise.
 class IMonster : public ICharacter {
 public:
@@ -13,4 +15,6 @@ public:
     // False when the enemy cannot be set up (bad attributes or template); the spawner then
     // gives no enemy.
     virtual bool Init() = 0;
+    // Where the enemy table filed the enemy, for its leaving; an enemy may ignore it.
+    virtual void SetEnemyTableEntry(const EnemyTableEntry&) {}
 };

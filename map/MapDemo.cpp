@@ -73,7 +73,7 @@ void MapDemo::Clear() {
 }
 
 void MapDemo::DiscardFloor() {
-    GlobalSetting::Instance()->EnemyList.clear();
+    GlobalSetting::Instance()->ClearEnemies();
     CollectNodes();
     random = XorShiftRandom::FromClock();
     tilemap->ClearAllTiles();

@@ -96,8 +96,8 @@ IMonster* NodeBase::Enlist(IMonster& enemy) {
     // An enemy that cannot be set up has gone back to the pool: no enemy this time.
     if (!enemy.Init()) return nullptr;
     enemy.SetNodePos(pos, 0, pos, WayPos::House);
-    GlobalSetting::Instance()->AddEnemy(enemy.ID(),
-                                        LiveRef<ICharacter>(&enemy, &enemy.GetSceneObject()));
+    enemy.SetEnemyTableEntry(GlobalSetting::Instance()->AddEnemy(
+        enemy.ID(), LiveRef<ICharacter>(&enemy, &enemy.GetSceneObject())));
     return &enemy;
 }
 

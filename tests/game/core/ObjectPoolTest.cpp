@@ -240,6 +240,43 @@ TEST_F(ObjectPoolTest, AClearedKeysObjectsReportToNoOneWhileNewObjectsReuseTheir
     EXPECT_EQ(pool->ObjectsOf("Box").size(), 2u);
 }
 
+// Takes of several keys in turn, with keys cleared between them: each take is the oldest free
+// object of its own key, whatever key was asked for just before, and asked for by any string.
+TEST_F(ObjectPoolTest, EachKeyHandsOutItsOwnObjectsWhateverWasTakenBefore) {
+    for (const char* name : {"Ball", "Cone"})
+        assets.Write(std::string("Items/") + name + ".object.json",
+                     std::string(R"({"name": ")") + name + R"("})");
+    Index("Box = Items/Box\nBall = Items/Ball\nCone = Items/Cone\n");
+    // The key taken, or cleared with a leading '-'.
+    const std::vector<std::string> steps = {"Box",  "Ball", "Box",  "Cone", "Ball", "Cone", "-Ball",
+                                            "Ball", "Box",  "-Box", "Cone", "Box",  "Ball"};
+    std::vector<engine::SceneObject*> taken;
+    for (const std::string& key : steps) {
+        SCOPED_TRACE(key);
+        if (key[0] == '-') {
+            pool->Clear(key.substr(1));
+            Frames(1);
+            continue;
+        }
+        // A fresh string each time, so no take can lean on the last one's address.
+        const std::string asked(key.begin(), key.end());
+        engine::SceneObject* o = pool->CreateObject(asked, {1, 1, 0}, {}, nullptr);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->name(), key + "(Clone)");
+        EXPECT_EQ(pool->ActiveCountOf(asked), pool->CountOf(asked));
+        // Handed back at once: the next take of the key must be this same object.
+        const auto oldest = pool->FindUsableObject(asked);
+        pool->CollectObject(o);
+        EXPECT_EQ(oldest, nullptr);
+        EXPECT_EQ(pool->FindUsableObject(asked), o);
+        taken.push_back(o);
+    }
+    EXPECT_EQ(pool->CountOf("Box"), 1u);
+    EXPECT_EQ(pool->CountOf("Ball"), 1u);
+    EXPECT_EQ(pool->CountOf("Cone"), 1u);
+    EXPECT_EQ(pool->FindUsableObject("Cone"), taken[3]);
+}
+
 TEST_F(ObjectPoolTest, AnObjectDestroyedElsewhereIsNeverHandedOut) {
     auto* a = Make();
     pool->CollectObject(a);
