@@ -876,7 +876,12 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             ColliderRecord* r = w.record;
             SyncCollider(*r, matrixChanged, layersChanged);
             Remember(w);
-            if (!index) continue;
+            if (!index) {
+                // A collider the index does not hold yet stays to be read by the next sync
+                // that indexes.
+                w.stale = r->unindexed;
+                continue;
+            }
             r->unindexed = false;
             Index(w);
         }
