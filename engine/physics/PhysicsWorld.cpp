@@ -53,28 +53,46 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         b2Vec2 center{0, 0};
         float radius = 0;
     };
-    // What the step reads of a collider, kept in the order of `colliders`: the transform and
-    // layer it compares, and the box and proxy of its one shape as of its last sync, so that a
-    // collider that stayed put costs a read of its transform and no visit to its record.
+    // What the step reads of a collider, kept in the order of `colliders` in one cache line:
+    // the transform it compares, and the one circle most colliders are as of its last sync
+    // (its box and proxy follow from these), so that a collider that stayed put costs a read
+    // of its transform and no visit to its record, and a trigger circle that moved one line of
+    // its record.
     struct Watch {
         const Transform* transform = nullptr;
-        const SceneObject* object = nullptr;
         ColliderRecord* record = nullptr;
-        // The record's body record as of its last sync.
-        const RigidRecord* rigid = nullptr;
+        const SceneObject* object = nullptr;
         uint32_t version = 0;
-        int layer = 0;
-        // Its first box in the index, while indexed.
-        uint32_t firstBox = 0;
+        uint32_t id = 0;
+        // The circle's centre in the world and on its object.
+        b2Vec2 center{0, 0};
+        b2Vec2 offset{0, 0};
+        float radius = 0;
+        uint32_t layerBit = 0;
+        uint32_t mask = 0;
+        bool moving = false;
+        bool trigger = false;
+        bool queried = false;
+        // Its shapes' count when that is 0 or 1 circle (kept here); kMany reads the record's
+        // shapes.
+        uint8_t kept : 2;
         // The record changed since its last sync (built again, moved in the index, put on
         // another body): the next sync reads it.
-        bool stale = true;
-        // Its shapes' count when that is 0 or 1 (kept here); kMany reads the record's shapes.
-        uint8_t kept = 0;
-        GridBox box;
-        Proxy proxy;
+        bool stale : 1;
+        // A circle outside Box2D: a move is synced from this entry and the record's first line.
+        bool plain : 1;
+        // It stands on a body record, kept in `watchCold`.
+        bool hasRigid : 1;
+        Watch() : kept(0), stale(true), plain(false), hasRigid(false) {}
+    };
+    // What the step reads of a collider only when its layer may have changed or it stands on
+    // a body.
+    struct WatchCold {
+        RigidRecord* rigid = nullptr;
+        int layer = 0;
     };
     static constexpr uint8_t kMany = 2;
+    static_assert(sizeof(void*) != 8 || sizeof(Watch) <= 64, "a watch entry fills one cache line");
 
     explicit Impl(Scene& s) : scene(s), world(b2Vec2(0, 0)) {
         world.SetContactFilter(this);
@@ -179,7 +197,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
 
     void AddToIndex(ColliderRecord& record) {
         record.unindexed = false;
-        watch[record.index].firstBox = static_cast<uint32_t>(boxes.size());
+        firstBoxes[record.index] = static_cast<uint32_t>(boxes.size());
         AppendShapes(record, boxes, proxies);
     }
 
@@ -189,17 +207,47 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     }
 
     // After a sync that read the record: what the next one compares, and its shape.
-    void Remember(Watch& w) {
+    void Remember(size_t k) {
+        Watch& w = watch[k];
         const ColliderRecord& r = *w.record;
         w.version = r.version;
-        w.layer = r.layer;
+        watchCold[k] = {r.rigid, r.layer};
+        w.hasRigid = r.rigid != nullptr;
         w.stale = false;
-        w.rigid = r.rigid;
         // The one circle most colliders are needs no look at the list of shapes.
-        w.kept = r.oneCircle           ? uint8_t{1}
-                 : r.shapes.size() > 1 ? kMany
-                                       : static_cast<uint8_t>(r.shapes.size());
-        if (w.kept == 1) MakeShape(r, 0, w.box, w.proxy);
+        w.kept = r.oneCircle ? 1 : r.shapes.empty() ? 0 : kMany;
+        w.plain = r.oneCircle && !r.body;
+        if (w.kept != 1) return;
+        GridBox g;
+        Proxy p;
+        MakeShape(r, 0, g, p);
+        w.center = p.center;
+        w.offset = r.circleCenter;
+        w.radius = p.radius;
+        w.layerBit = g.layerBit;
+        w.mask = g.mask;
+        w.moving = g.moving;
+        w.trigger = g.trigger;
+        w.queried = g.queried;
+    }
+
+    // The box and proxy of a kept circle, as MakeShape gives them.
+    static void WriteCircle(const Watch& w, GridBox& g, Proxy& p) {
+        g.layerBit = w.layerBit;
+        g.mask = w.mask;
+        g.moving = w.moving;
+        g.trigger = w.trigger;
+        g.queried = w.queried;
+        const b2Vec2 ext(w.radius + kBoxPad, w.radius + kBoxPad);
+        g.box.lowerBound = w.center - ext;
+        g.box.upperBound = w.center + ext;
+        p.record = w.record;
+        p.object = w.object;
+        p.id = w.id;
+        p.shape = 0;
+        p.circle = true;
+        p.center = w.center;
+        p.radius = w.radius;
     }
 
     // The box and proxy of the collider's shape k where it stands now.
@@ -257,7 +305,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         refitBoxes.clear();
         refitProxies.clear();
         AppendShapes(r, refitBoxes, refitProxies);
-        const size_t first = watch[r.index].firstBox;
+        const size_t first = firstBoxes[r.index];
         if (refitBoxes.empty() || first + refitBoxes.size() > boxes.size() ||
             proxies[first].record != &r)
             return Refit::Failed;
@@ -636,10 +684,13 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         colliders.push_back(r);
         r->Bind(c, owner);
         Watch& w = watch.emplace_back();
+        watchCold.emplace_back();
+        firstBoxes.push_back(0);
         w.transform = &r->object->transform();
         w.object = r->object;
         w.record = r;
         r->id = nextId++;
+        w.id = r->id;
         r->index = colliders.size() - 1;
         r->body = nullptr;
         r->ownsBody = false;
@@ -670,6 +721,10 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         // after the next build.
         watch[r->index] = watch.back();
         watch.pop_back();
+        watchCold[r->index] = watchCold.back();
+        watchCold.pop_back();
+        firstBoxes[r->index] = firstBoxes.back();
+        firstBoxes.pop_back();
         Unlist(colliders, r);
         retired.push_back(r);
         Flush();
@@ -860,34 +915,73 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             if (k + kObjectsAhead < n) {
                 const Watch& ahead = watch[k + kObjectsAhead];
                 if (ahead.stale || ahead.transform->worldVersion() != ahead.version) {
-                    Prefetch(ahead.record,
-                             reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
+                    // A circle's move reads the record's first line; anything else more.
+                    if (ahead.plain && !ahead.stale)
+                        Prefetch(ahead.record);
+                    else
+                        Prefetch(ahead.record,
+                                 reinterpret_cast<const char*>(ahead.record) + 2 * kCacheLine);
                     // Up to the local rotation, which tells whether the scale may have changed.
                     Prefetch(ahead.transform, &ahead.transform->localRotation() + 1);
-                    if (ahead.rigid) Prefetch(ahead.rigid);
+                    if (ahead.hasRigid) Prefetch(watchCold[k + kObjectsAhead].rigid);
                 }
             }
             Watch& w = watch[k];
-            if (!w.stale && !matrixChanged && w.transform->worldVersion() == w.version &&
-                (!layersChanged || w.object->layer() == w.layer)) {
-                if (index) Index(w);
-                continue;
+            const bool sameLayer = !layersChanged || w.object->layer() == watchCold[k].layer;
+            if (!w.stale && !matrixChanged && sameLayer) {
+                const uint32_t version = w.transform->worldVersion();
+                if (version == w.version) {
+                    if (index) Index(k);
+                    continue;
+                }
+                if (w.plain && MoveCircle(k, version)) {
+                    if (index) Index(k);
+                    continue;
+                }
             }
             ColliderRecord* r = w.record;
             SyncCollider(*r, matrixChanged, layersChanged);
-            Remember(w);
-            if (!index) continue;
+            Remember(k);
+            if (!index) {
+                // A collider the index does not hold yet stays to be read by the next sync
+                // that indexes.
+                w.stale = r->unindexed;
+                continue;
+            }
             r->unindexed = false;
-            Index(w);
+            Index(k);
         }
     }
 
-    // Adds a synced collider's shapes to the index, its one shape from the list.
-    void Index(Watch& w) {
-        w.firstBox = static_cast<uint32_t>(boxes.size());
+    // Syncs the move of a circle outside Box2D whose layer, shape and body stayed as the entry
+    // knows them, as SyncCollider would; false, touching nothing, when its world scale may
+    // have changed.
+    bool MoveCircle(size_t k, uint32_t version) {
+        Watch& w = watch[k];
+        ColliderRecord& r = *w.record;
+        const Transform& t = *w.transform;
+        if (ScaleMayHaveChanged(r, t)) return false;
+        const Placement at = PlacementOf(t);
+        if (w.hasRigid) {
+            RigidRecord& rr = *watchCold[k].rigid;
+            if (!rr.body && rr.version != version) {
+                rr.version = version;
+                NotePlacement(rr, at);
+            }
+        }
+        r.version = version;
+        r.xf = TransformOf(at);
+        w.version = version;
+        w.center = b2Mul(r.xf, w.offset);
+        return true;
+    }
+
+    // Adds a synced collider's shapes to the index, its one circle from the list.
+    void Index(size_t k) {
+        const Watch& w = watch[k];
+        firstBoxes[k] = static_cast<uint32_t>(boxes.size());
         if (w.kept == 1) {
-            boxes.push_back(w.box);
-            proxies.push_back(w.proxy);
+            WriteCircle(w, boxes.emplace_back(), proxies.emplace_back());
         } else if (w.kept == kMany) {
             AppendShapes(*w.record, boxes, proxies);
         }
@@ -1247,6 +1341,9 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     // Beside `colliders`, what the step compares of each; beside `rigids`, whether its colliders
     // sync the body.
     std::vector<Watch> watch;
+    std::vector<WatchCold> watchCold;
+    // Beside `watch`: each collider's first box in the index, while indexed.
+    std::vector<uint32_t> firstBoxes;
     std::vector<uint8_t> rigidByColliders;
     std::vector<ColliderRecord*> retired;
     std::vector<ColliderRecord*> dirty;

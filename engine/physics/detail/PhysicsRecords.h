@@ -87,24 +87,26 @@ struct alignas(64) ColliderRecord {
         collider = nullptr;
     }
 
-    // What the step reads of every collider lies in its first two cache lines.
+    // What a step writes and compares for a trigger circle that moved lies in its first cache
+    // line: where the shapes stand (as of the last step or sync), the transform's version they
+    // stand at, and what the world scale was derived from (while these stand, it has not
+    // changed).
+    b2Transform xf;
+    uint32_t version = 0;
+    uint32_t parentVersion = 0;
+    const Transform* parent = nullptr;
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
+    // What a fuller sync reads lies in the next line.
     SceneObject* object = nullptr;
     // The object's body record, when it has a Rigidbody2D in the world.
     RigidRecord* rigid = nullptr;
     // Where the fixtures live (the rigid body, or a body of the collider's own); null for a
     // trigger only the trigger pass sees.
     b2Body* body = nullptr;
-    // Where the shapes stand, as of the last step or sync.
-    b2Transform xf;
     uint32_t id = 0;
-    uint32_t version = 0;
     // The layer the shapes were filtered with.
     int layer = 0;
-    // What the world scale was derived from; while these stand, it has not changed.
-    const Transform* parent = nullptr;
-    uint32_t parentVersion = 0;
-    Vec3 localScale{1, 1, 1};
-    Quat localRotation{1, 0, 0, 0};
     // The one circle most colliders are, kept at hand for the pass.
     b2Vec2 circleCenter{0, 0};
     float circleRadius = 0;

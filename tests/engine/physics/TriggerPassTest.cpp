@@ -582,6 +582,56 @@ TEST_F(TriggerPassTest, QueriesSeeTriggersWhereTheStepLeftThem) {
     EXPECT_THAT(names, ElementsAre("Bullet", "Wall"));
 }
 
+// A collider changed and then synced outside a step is still one the next step has to index:
+// queries after that step find it where it stands, though it has not moved since.
+TEST_F(TriggerPassTest, CollidersChangedBeforeASyncOutsideTheStepAreFoundAfterTheNextStep) {
+    struct Case {
+        const char* name;
+        // Returns the collider to look for, at (1, 0).
+        std::function<SceneObject*()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger added",
+         [this] {
+             return Trigger("Late", {1, 0}, "Enemies", 0.1f);
+         }},
+        {"a trigger's circle made larger",
+         [this] {
+             SceneObject* o = scene->Find("Still");
+             o->GetComponent<CircleCollider2D>()->SetRadius(0.2f);
+             return o;
+         }},
+        {"a trigger switched off and on again",
+         [this] {
+             SceneObject* o = scene->Find("Still");
+             o->SetActive(false);
+             Frames(1);
+             o->SetActive(true);
+             return o;
+         }},
+    };
+    const uint32_t enemyMask = Layers::GetMask({"Enemies"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* still = Trigger("Still", {1, 0}, "Enemies", 0.1f);
+        std::vector<SceneObject*> crowd;
+        for (int i = 0; i < 8; ++i)
+            crowd.push_back(Trigger("E" + std::to_string(i),
+                                    {-3.0f + static_cast<float>(i) * 0.4f, 2}, "Enemies", 0.1f,
+                                    false, false));
+        Frames(2);
+        SceneObject* changed = c.change();
+        world().SyncTransforms();
+        Frames(1);
+        const auto found = world().OverlapCircleAll({1, 0}, 0.01f, enemyMask);
+        EXPECT_THAT(found, ::testing::Contains(changed->GetComponent<Collider>()));
+        if (changed != still) SceneObject::Destroy(changed);
+        SceneObject::Destroy(still);
+        for (SceneObject* o : crowd) SceneObject::Destroy(o);
+        Frames(1);
+    }
+}
+
 // Rays on layers where only Box2D's shapes lie in the grid pass the crowd by; a trigger that comes
 // onto those layers, by a layer change, a solid turned trigger or a new trigger, is met again.
 TEST_F(TriggerPassTest, SightRaysAmongSolidsMeetTriggersThatComeOntoTheirLayers) {
