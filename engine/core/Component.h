@@ -127,9 +127,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
-    // Per update list, where the component waits to join the list's order (a hint: checked
-    // against the entry's sequence before use).
-    uint32_t stagedHint_[2] = {0, 0};
+    // Per update list, the component's place in it or among the entries waiting to join its
+    // order (a hint: checked against the entry's sequence before use).
+    uint32_t listSlot_[2] = {0, 0};
 };
 
 // Per looked-up type T, by the type slot of a component: the offset from the Component to its

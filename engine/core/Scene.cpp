@@ -15,45 +15,51 @@ bool SeqBefore(const HookList::Item& a, uint64_t s) {
 }
 }  // namespace
 
-HookList::Item* HookList::FindStaged(const Component* c) {
-    const size_t hint = c->stagedHint_[kind_];
-    if (hint < staged_.size() && staged_[hint].seq == c->sequence()) return &staged_[hint];
-    return nullptr;
+HookList::Item* HookList::Find(Component* c) {
+    const uint64_t seq = c->sequence();
+    // Where the component stood when the list last saw it: a pooled component coming back or
+    // leaving again finds its place without a search.
+    uint32_t& hint = c->listSlot_[kind_];
+    if (hint & kStagedSlot) {
+        const size_t at = hint & ~kStagedSlot;
+        if (at < staged_.size() && staged_[at].seq == seq) return &staged_[at];
+    } else if (hint < items_.size() && items_[hint].seq == seq) {
+        return &items_[hint];
+    }
+    // A staged entry's place stands until the merge, so after a missed hint only the merged
+    // order is left to search.
+    auto it = std::lower_bound(items_.begin(), items_.end(), seq, SeqBefore);
+    if (it == items_.end() || it->seq != seq) return nullptr;
+    hint = static_cast<uint32_t>(it - items_.begin());
+    return &*it;
 }
 
 void HookList::Add(Component* c) {
+    // A place left by a removal is taken back in place, so the component keeps its turn in the
+    // frame.
+    if (Item* at = Find(c)) {
+        if (!at->c) --removed_;
+        at->c = c;
+        return;
+    }
     const Item item{c->sequence(), c};
-    auto it = std::lower_bound(items_.begin(), items_.end(), item.seq, SeqBefore);
-    // A slot left by a removal in this walk is taken back in place, so the component keeps
-    // its turn in the frame.
-    if (it != items_.end() && it->seq == item.seq) {
-        if (!it->c) --removed_;
-        it->c = c;
-        return;
-    }
-    if (Item* staged = FindStaged(c)) {
-        if (!staged->c) --removed_;
-        staged->c = c;
-        return;
-    }
     // A new entry would shift the others under the walk; it joins once the walk is over.
     if (walking_ > 0) {
         pending_.push_back(item);
         return;
     }
     // The newest component goes last, where it belongs; an older one waits for the merge.
-    if (it == items_.end()) {
+    if (items_.empty() || items_.back().seq < item.seq) {
+        c->listSlot_[kind_] = static_cast<uint32_t>(items_.size());
         items_.push_back(item);
         return;
     }
-    c->stagedHint_[kind_] = static_cast<uint32_t>(staged_.size());
+    c->listSlot_[kind_] = static_cast<uint32_t>(staged_.size()) | kStagedSlot;
     staged_.push_back(item);
 }
 
 void HookList::Remove(Component* c) {
-    const uint64_t seq = c->sequence();
-    auto it = std::lower_bound(items_.begin(), items_.end(), seq, SeqBefore);
-    Item* at = it != items_.end() && it->seq == seq ? &*it : FindStaged(c);
+    Item* at = Find(c);
     if (at && at->c) {
         at->c = nullptr;
         ++removed_;

@@ -197,7 +197,7 @@ void Transform::ChildList::PushBack(Transform* t) {
     if (holes_ > 0 && (holes_ * 2 > items_.size() ||
                        (items_.size() == items_.capacity() && holes_ * 8 >= items_.size())))
         Compact();
-    t->siblingSlot_ = items_.size();
+    t->siblingSlot_ = static_cast<uint32_t>(items_.size());
     items_.push_back(t);
 }
 
@@ -210,11 +210,12 @@ void Transform::ChildList::Insert(size_t index, Transform* t) {
     if (holes_ > 0) Compact();
     index = std::min(index, items_.size());
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), t);
-    for (size_t i = index; i < items_.size(); ++i) items_[i]->siblingSlot_ = i;
+    for (size_t i = index; i < items_.size(); ++i)
+        items_[i]->siblingSlot_ = static_cast<uint32_t>(i);
 }
 
 void Transform::ChildList::Remove(Transform* t) {
-    size_t slot = t->siblingSlot_;
+    const size_t slot = t->siblingSlot_;
     if (slot >= items_.size() || items_[slot] != t) {
         // Not where it believes it is: not in this list.
         return;
@@ -245,7 +246,7 @@ void Transform::ChildList::Compact() const {
     for (size_t i = firstHole_; i < items_.size(); ++i) {
         Transform* t = items_[i];
         if (!t) continue;
-        t->siblingSlot_ = kept;
+        t->siblingSlot_ = static_cast<uint32_t>(kept);
         items_[kept++] = t;
     }
     items_.resize(kept);
@@ -255,6 +256,7 @@ void Transform::ChildList::Compact() const {
 
 void Transform::DetachFromParent() {
     SiblingList().Remove(this);
+    if (parent_) parent_->mayHaveChildren_ = !parent_->children_.items_.empty();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -275,6 +277,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     SiblingList().PushBack(this);
+    if (parent_) parent_->mayHaveChildren_ = true;
 
     if (worldPositionStays) {
         if (parent_) {
@@ -302,6 +305,7 @@ void Transform::SetSiblingIndex(int index) {
     ChildList& list = SiblingList();
     DetachFromParent();
     list.Insert(static_cast<size_t>(std::max(index, 0)), this);
+    if (parent_) parent_->mayHaveChildren_ = true;
 }
 
 Transform* Transform::Find(std::string_view path) const {

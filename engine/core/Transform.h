@@ -156,6 +156,7 @@ private:
         size_t IndexOf(const Transform* t) const;
 
     private:
+        friend class Transform;
         void Compact() const;
         mutable std::vector<Transform*> items_;
         mutable size_t holes_ = 0;
@@ -171,7 +172,7 @@ private:
         // A node as stale already has descendants as stale, so the walk stops there.
         if (dirty_ >= level) return;
         dirty_ = level;
-        if (!children_.empty()) MarkChildrenDirty(level);
+        if (mayHaveChildren_) MarkChildrenDirty(level);
     }
     void MarkChildrenDirty(uint8_t level);
     // Brings the stale part of the world state up to date.
@@ -182,22 +183,25 @@ private:
     void DetachFromParent();
     ChildList& SiblingList();
 
-    // What a move and a world read touch comes first, so that they meet few cache lines.
+    // What a move, a world read and a mark of a child touch comes first, so that they meet few
+    // cache lines: a mark of a child without children reads only the line of its version.
     Transform* parent_ = nullptr;
     uint32_t worldVersion_ = 0;
     mutable uint8_t dirty_ = kDirtyAll;
     mutable bool inverseValid_ = false;
+    // Set while the child list may hold children (it is never clear while it does).
+    bool mayHaveChildren_ = false;
     Vec3 localPosition_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    // Hierarchy bookkeeping: this transform's place in its sibling list (gaps included), read
+    // as it leaves its parent.
+    mutable uint32_t siblingSlot_ = 0;
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable glm::mat4 world_{1.0f};
     Quat localRotation_{1, 0, 0, 0};
     SceneObject* owner_;
     ChildList children_;
     mutable glm::mat4 inverse_{1.0f};
-
-    // Hierarchy bookkeeping: this transform's place in its sibling list (gaps included).
-    mutable size_t siblingSlot_ = 0;
 };
 
 }  // namespace engine

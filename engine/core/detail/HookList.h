@@ -35,7 +35,10 @@ private:
     // Sorts the staged entries into the list in one pass, dropping the emptied places too
     // when asked.
     void Merge(bool dropRemoved);
-    Item* FindStaged(const Component* c);
+    // The component's entry among the merged and the staged ones, or nullptr.
+    Item* Find(Component* c);
+    // Marks a component's remembered place as one among the staged entries.
+    static constexpr uint32_t kStagedSlot = 1u << 31;
     // In creation order; an emptied place keeps its number until the list is compacted.
     std::vector<Item> items_;
     // Entries added between walks, in any order: they belong to the list as if inserted (an

@@ -128,6 +128,71 @@ TEST_F(TransformTest, WorldVersionChangesWithAncestors) {
     EXPECT_NE(child->transform().worldVersion(), before);
 }
 
+// A parent whose child list went empty in each way a list empties (the last child leaving,
+// gaps left behind, a change of place) and filled again still moves the children it has then:
+// the walk that marks them must not believe the list is empty.
+TEST_F(TransformTest, ChildrenFollowTheirParentAfterItsListEmptiedAndFilledAgain) {
+    struct Case {
+        const char* name;
+        std::function<engine::Transform*(engine::Scene&, engine::Transform&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"the only child left and a new one came",
+         [](engine::Scene& s, engine::Transform& up) {
+             s.CreateObject("a", &up)->transform().SetParent(nullptr);
+             return &s.CreateObject("b", &up)->transform();
+         }},
+        {"the older children left first, gaps before the last",
+         [](engine::Scene& s, engine::Transform& up) {
+             engine::Transform& a = s.CreateObject("a", &up)->transform();
+             engine::Transform& b = s.CreateObject("b", &up)->transform();
+             engine::Transform& c = s.CreateObject("c", &up)->transform();
+             a.SetParent(nullptr);
+             b.SetParent(nullptr);
+             c.SetParent(nullptr);
+             engine::Transform& d = s.CreateObject("d")->transform();
+             d.SetParent(&up, false);
+             return &d;
+         }},
+        {"a child changed places while it was the only one",
+         [](engine::Scene& s, engine::Transform& up) {
+             engine::Transform& a = s.CreateObject("a", &up)->transform();
+             a.SetSiblingIndex(0);
+             return &a;
+         }},
+        {"the list was read in order between leaving and coming",
+         [](engine::Scene& s, engine::Transform& up) {
+             engine::Transform& a = s.CreateObject("a", &up)->transform();
+             engine::Transform& b = s.CreateObject("b", &up)->transform();
+             a.SetParent(nullptr);
+             b.SetParent(nullptr);
+             EXPECT_EQ(up.childCount(), 0u);
+             EXPECT_TRUE(up.children().empty());
+             b.SetParent(&up, false);
+             return &b;
+         }},
+        {"a destroyed child was the only one",
+         [](engine::Scene& s, engine::Transform& up) {
+             engine::SceneObject::Destroy(s.CreateObject("a", &up));
+             s.FlushDestroys();
+             return &s.CreateObject("b", &up)->transform();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Transform& up = scene->CreateObject("up")->transform();
+        engine::Transform* kid = c.arrange(*scene, up);
+        kid->SetLocalPosition({1, 2, 0});
+        ExpectNear(kid->position(), {1, 2, 0});
+        const uint32_t before = kid->worldVersion();
+        up.Translate({5, 0, 0});
+        EXPECT_NE(kid->worldVersion(), before);
+        ExpectNear(kid->position(), {6, 2, 0});
+        up.SetLocalEulerAngles({0, 0, 90});
+        ExpectNear(kid->position(), {3, 1, 0});
+    }
+}
+
 }  // namespace
 
 // World matrices are built from their columns; they must hold the very values of the
