@@ -231,6 +231,15 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         w.queried = g.queried;
     }
 
+    // A circle's box in the index, padded like every shape's.
+    static b2AABB CircleBox(b2Vec2 center, float radius) {
+        const b2Vec2 ext(radius + kBoxPad, radius + kBoxPad);
+        b2AABB box;
+        box.lowerBound = center - ext;
+        box.upperBound = center + ext;
+        return box;
+    }
+
     // The box and proxy of a kept circle, as MakeShape gives them.
     static void WriteCircle(const Watch& w, GridBox& g, Proxy& p) {
         g.layerBit = w.layerBit;
@@ -238,9 +247,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         g.moving = w.moving;
         g.trigger = w.trigger;
         g.queried = w.queried;
-        const b2Vec2 ext(w.radius + kBoxPad, w.radius + kBoxPad);
-        g.box.lowerBound = w.center - ext;
-        g.box.upperBound = w.center + ext;
+        g.box = CircleBox(w.center, w.radius);
         p.record = w.record;
         p.object = w.object;
         p.id = w.id;
@@ -266,9 +273,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
             p.circle = true;
             p.center = b2Mul(r.xf, r.circleCenter);
             p.radius = r.circleRadius;
-            const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
-            g.box.lowerBound = p.center - ext;
-            g.box.upperBound = p.center + ext;
+            g.box = CircleBox(p.center, p.radius);
             return;
         }
         const LocalShape& s = r.shapes[k];
@@ -276,9 +281,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
         if (s.circle) {
             p.center = b2Mul(r.xf, s.circleShape.m_p);
             p.radius = s.circleShape.m_radius;
-            const b2Vec2 ext(p.radius + kBoxPad, p.radius + kBoxPad);
-            g.box.lowerBound = p.center - ext;
-            g.box.upperBound = p.center + ext;
+            g.box = CircleBox(p.center, p.radius);
         } else {
             p.center = b2Vec2(0, 0);
             p.radius = 0;
